@@ -1,0 +1,39 @@
+// Position values and their texts: packed coordinates, the coordinate edit text (DDDMMmmmH), the
+// coordinate display text, and the small text routines of the dashboard, dialogs and sentences.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "navcore/Types.h"
+
+namespace navcore {
+
+TPackedCoord PackCoord(int32_t value);
+int32_t UnpackCoord(TPackedCoord p);
+// Nine characters DDDMMmmmH; the hemisphere letter from Neg and the latitude flag.
+std::string PackedToEditText(TPackedCoord p, bool isLat);
+// Raises base::EConvertError "'<group>' is not a valid integer value" when characters 1-3 or 4-8
+// are not an integer.
+TPackedCoord EditTextToPacked(std::string_view text);
+// At most 12 characters: "50°30.000 N", "004° 5.250 W" (degree sign 0xB0).
+std::string CoordDisplay(TPackedCoord p, bool isLat);
+std::string CoordText(int32_t value, bool isLat);
+
+// Trailing, then leading blanks (character 32 only) removed.
+void TrimBlanks(std::string& s);
+// ch put in front of s until it has width characters.
+void PadLeft(std::string& s, char ch, int width);
+std::string IntToPadded(int32_t n, char ch, int width);
+// hh:mm:ss, capped at 23:59:59.
+std::string SecondsToHMS(int32_t secs);
+// hh:mm:ss without a cap.
+std::string SecondsText(int32_t secs);
+std::string RealText41(long double x);
+// x / 1000 with 2 decimals in width 5, room 6, then the suffix.
+std::string RealText52(long double thousandths, std::string_view suffix);
+// Degrees with 1 decimal in width 4, room 6, then the suffix.
+std::string AngleText(long double rad, std::string_view suffix);
+
+}  // namespace navcore
