@@ -8,7 +8,12 @@
 namespace base {
 
 std::string InvalidIntegerMessage(std::string_view s) {
-    return "'" + std::string(s) + "' is not a valid integer value";
+    std::string m;
+    m.reserve(s.size() + 32);
+    m += '\'';
+    m += s;
+    m += "' is not a valid integer value";
+    return m;
 }
 
 bool TryStrToInt(std::string_view s, int32_t& value) {
@@ -94,7 +99,7 @@ std::string IntToHex(uint32_t n, int digits) {
 
 std::string IntText(int64_t n, int width) {
     std::string s = std::to_string(n);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
+    if (static_cast<int>(s.size()) < width) s = std::string(width - s.size(), ' ') + s;
     return s;
 }
 

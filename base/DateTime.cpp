@@ -78,7 +78,7 @@ std::string FormatDateTime(const std::string& format, TDateTime dt) {
     DecodeTime(dt, h, mi, s, ms);
     auto two = [](int v) {
         std::string r = std::to_string(v);
-        return r.size() < 2 ? "0" + r : r;
+        return r.size() < 2 ? std::string(1, '0') + r : r;
     };
     std::string out;
     for (std::size_t i = 0; i < format.size();) {
@@ -99,7 +99,7 @@ std::string FormatDateTime(const std::string& format, TDateTime dt) {
         switch (c) {
             case 'y': {
                 std::string ys = std::to_string(y);
-                while (ys.size() < 4) ys.insert(0, "0");
+                if (ys.size() < 4) ys = std::string(4 - ys.size(), '0') + ys;
                 out += n <= 2 ? ys.substr(ys.size() - 2) : ys;
                 break;
             }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ShortString.h"
 #include "navcore/Types.h"
 
 namespace navcore {
@@ -25,6 +26,19 @@ std::string CoordText(int32_t value, bool isLat);
 void TrimBlanks(std::string& s);
 // ch put in front of s until it has width characters.
 void PadLeft(std::string& s, char ch, int width);
+// The same on short-string variables; the result is cut to the variable's maximum.
+template <std::size_t N>
+void TrimBlanks(base::ShortString<N>& s) {
+    std::string t = s.str();
+    TrimBlanks(t);
+    s = t;
+}
+template <std::size_t N>
+void PadLeft(base::ShortString<N>& s, char ch, int width) {
+    std::string t = s.str();
+    PadLeft(t, ch, width);
+    s = t;
+}
 std::string IntToPadded(int32_t n, char ch, int width);
 // hh:mm:ss, capped at 23:59:59.
 std::string SecondsToHMS(int32_t secs);

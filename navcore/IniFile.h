@@ -1,6 +1,6 @@
 // The private-profile routines through which the settings file and the registers are read and
-// written. `file` is the full file name of the INI file; section, key and file names are cut to
-// their first 127 characters.
+// written. `file` is the full file name of the INI file, kept whole; section and key names are cut
+// to their first 127 characters.
 #pragma once
 
 #include <cstdint>

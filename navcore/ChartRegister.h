@@ -1,0 +1,73 @@
+// The chart register KELCHART.DIR and the geometry on charts: loading the register at start-up,
+// reading one entry, whether a position lies inside a chart, its distance from a chart, the charts
+// near a position, and the choice of the best chart for the boat.
+//
+// Register file: section "RegisterdCharts" of ChartRegFileName, one key per chart (its name), the
+// value six fields each followed by ";": bitmap file name; scale denominator; upper-left
+// latitude; upper-left longitude; lower-right latitude; lower-right longitude (coordinate edit
+// texts DDDMMmmmH). The last ";" may be missing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "navcore/Types.h"
+
+namespace navcore {
+
+// The section of the chart register (spelled so in every register file).
+inline constexpr std::string_view kChartRegSection = "RegisterdCharts";
+
+// ReadSettings, then LoadChartRegister. Called once by each program's main window at creation.
+void LoadSettingsAndCharts();
+
+// Builds ChartRegList from the register in file order. An entry that cannot be read (a scale or a
+// coordinate that is not an integer) is left out and recorded in ChartRegSkipped as
+// "<name>: <message>"; the entries after it are still loaded. A key with an empty value is left
+// out silently. A missing file or section gives an empty register.
+void LoadChartRegister();
+
+// Reads the register value of `name` into entry. False, entry unchanged, when the register has no
+// value (or an empty one) for the name. Raises base::EConvertError "'<text>' is not a valid integer
+// value" when the scale or a coordinate is not an integer; the fields before the failing one are
+// then already set.
+bool ReadChartEntry(std::string_view name, TChartEntry& entry);
+
+// The field of `value` that begins at character `place` (1-based) up to the next ";" (at most 254
+// characters when there is none), and `place` moved past that ";" (by 255 when there is none).
+// A place beyond the value gives the empty field.
+void NextSemicolonField(std::string& field, std::string_view value, int16_t& place);
+
+// Position units from pos to the nearest edge of the chart, at most 5400000; 0 when pos is not
+// strictly inside (a position on an edge is not inside). Latitude and longitude units are taken
+// as they stand, without a factor for the latitude.
+int32_t ChartMargin(TLatLon pos, const TChartEntry& entry);
+
+// The boat's position lies strictly inside the chart.
+bool InsideChart(const TBoatData& boat, const TChartEntry& entry);
+
+// Whether pos lies strictly inside the chart (the result) and the chart's score at pos (held as a
+// 6-byte real): larger-scale charts score more, and for 1:50000 and larger a deeper margin adds
+// a little. A chart whose scale is not positive cannot be scored: its score is 0.
+bool ChartScore(TLatLon pos, const TChartEntry& entry, long double& score);
+
+// Looks for a registered chart that suits the boat better than `current` (the chart shown;
+// Scale 0: none yet). A candidate must contain the boat and its position 90 seconds ahead, and
+// beat the chart shown: by more than 1% while the look-ahead point is on it, at half its scale
+// score while only the boat is, at any score when the boat has left it. Charts whose scale is not
+// positive are never chosen. True, with the chosen chart copied into `current` and Valid 1, when
+// `current` now holds another chart; else False and Valid 0.
+bool FindBestChart(const TBoatData& boat, TChartEntry& current);
+
+// Bearing and distance (thousandths of a nautical mile) from pos to the nearest point of the
+// chart; distance 0 inside the chart and on its edge.
+TBearingDistance DistanceToChart(TLatLon pos, const TChartEntry& entry);
+
+// Clears list and fills it with the names of the registered charts, in register order, that lie
+// within maxDist thousandths of a nautical mile of pos (every chart when maxDist is negative; with
+// 0 those that contain pos or have it on their edge). Returns the number of names listed.
+int32_t ListChartsNear(TLatLon pos, int32_t maxDist, std::vector<std::string>& list);
+
+}  // namespace navcore

@@ -1,0 +1,24 @@
+// The settings file KELVANE.INI in the program directory, and the settings variables of
+// navcore/Globals.h that it fills.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace navcore {
+
+// Sets the paths from the program directory (platform::ProgramDir) and reads every setting of
+// sections "Program Setup" and "Program State"; a missing key, or an integer that is not valid,
+// gives its default.
+void ReadSettings();
+
+// Writes every setting that the plotter changes back to IniFileName (the three data directories
+// are never written), then switches the warning sound to WarningSound. Returns false when a key
+// could not be written; every key is still tried.
+bool SaveSettings();
+
+// A text beginning with ".\" put behind ProgDir, the ".\" kept in place (the file layer resolves
+// it); any other text unchanged.
+std::string ExpandPath(std::string_view text);
+
+}  // namespace navcore

@@ -1,0 +1,518 @@
+#include "widgets/Controls.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+
+#include "widgets/Forms.h"
+#include "widgets/Menus.h"
+
+namespace widgets {
+
+namespace detail {
+
+namespace {
+
+TShiftState ShiftOf(const QMouseEvent* e) {
+    TShiftState s = 0;
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    const Qt::MouseButtons b = e->buttons();
+    if (b & Qt::LeftButton) s |= ssLeft;
+    if (b & Qt::RightButton) s |= ssRight;
+    if (b & Qt::MiddleButton) s |= ssMiddle;
+    return s;
+}
+
+bool ButtonOf(const QMouseEvent* e, TMouseButton& out) {
+    switch (e->button()) {
+        case Qt::LeftButton:
+            out = mbLeft;
+            return true;
+        case Qt::RightButton:
+            out = mbRight;
+            return true;
+        case Qt::MiddleButton:
+            out = mbMiddle;
+            return true;
+        default:
+            return false;
+    }
+}
+
+int32_t X(const QMouseEvent* e) {
+    return static_cast<int32_t>(e->position().x());
+}
+int32_t Y(const QMouseEvent* e) {
+    return static_cast<int32_t>(e->position().y());
+}
+
+}  // namespace
+
+void InitControl(QWidget* w, ControlState&) {
+    w->setMouseTracking(true);
+    if (w->parentWidget() && w->parentWidget()->isVisible()) w->show();
+}
+
+void MousePress(QWidget* w, ControlState& s, QMouseEvent* e) {
+    e->accept();
+    TMouseButton b;
+    if (!ButtonOf(e, b)) return;
+    if (b == mbLeft) s.Pressed = true;
+    CallHandler(s.OnMouseDown, w, b, ShiftOf(e), X(e), Y(e));
+}
+
+void MouseRelease(QWidget* w, ControlState& s, QMouseEvent* e) {
+    e->accept();
+    TMouseButton b;
+    if (!ButtonOf(e, b)) return;
+    if (b == mbLeft && s.Pressed) {
+        s.Pressed = false;
+        if (s.ClickOnRelease && w->rect().contains(e->position().toPoint()))
+            CallHandler(s.OnClick, w);
+    }
+    // The click handler may have hidden or deleted nothing we hold; the release still follows.
+    CallHandler(s.OnMouseUp, w, b, ShiftOf(e), X(e), Y(e));
+}
+
+void MouseMove(QWidget* w, ControlState& s, QMouseEvent* e) {
+    e->accept();
+    CallHandler(s.OnMouseMove, w, ShiftOf(e), X(e), Y(e));
+}
+
+void MouseDouble(QWidget* w, ControlState& s, QMouseEvent* e) {
+    e->accept();
+    TMouseButton b;
+    if (!ButtonOf(e, b)) return;
+    s.Pressed = false;  // the release of a double click is no click
+    if (b == mbLeft) CallHandler(s.OnDblClick, w);
+    CallHandler(s.OnMouseDown, w, b, static_cast<TShiftState>(ShiftOf(e) | ssDouble), X(e), Y(e));
+}
+
+void ContextMenu(QWidget* w, ControlState& s, QContextMenuEvent* e) {
+    if (s.PopupMenu && s.PopupMenu->AutoPopup()) {
+        e->accept();
+        s.PopupMenu->SetPopupComponent(w);
+        s.PopupMenu->Popup(e->globalPos().x(), e->globalPos().y());
+        return;
+    }
+    e->ignore();  // the parent's menu, if any
+}
+
+void SetVisible(QWidget* w, ControlState& s, bool v) {
+    s.Visible = v;
+    w->setVisible(v);
+    if (w->parentWidget()) AlignChildren(w->parentWidget());
+}
+
+void SetAlign(QWidget* w, ControlState& s, TAlign a) {
+    s.Align = a;
+    if (w->parentWidget()) AlignChildren(w->parentWidget());
+}
+
+void SetColor(QWidget* w, ControlState& s, TColor c) {
+    s.Color = c;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, ToQColor(c));
+    pal.setColor(QPalette::Button, ToQColor(c));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    w->update();
+}
+
+void SetHint(QWidget* w, ControlState& s) {
+    w->setToolTip(s.ShowHint ? ToQt(s.Hint) : QString());
+}
+
+void SetCursor(QWidget* w, ControlState& s, TCursor c) {
+    s.Cursor = c;
+    if (c == crDefault)
+        w->unsetCursor();
+    else
+        w->setCursor(Screen.Cursors(c));
+}
+
+void AlignChildren(QWidget* parent) {
+    QRect r = parent->contentsRect();
+    const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
+    for (TAlign pass : order) {
+        for (QObject* o : parent->children()) {
+            auto* c = dynamic_cast<IControl*>(o);
+            if (!c || c->State().Align != pass || !c->State().Visible) continue;
+            QWidget* w = c->Widget();
+            if (w->isWindow()) continue;
+            switch (pass) {
+                case alTop:
+                    w->setGeometry(r.left(), r.top(), r.width(), w->height());
+                    r.setTop(r.top() + w->height());
+                    break;
+                case alBottom:
+                    w->setGeometry(r.left(), r.bottom() + 1 - w->height(), r.width(), w->height());
+                    r.setBottom(r.bottom() - w->height());
+                    break;
+                case alLeft:
+                    w->setGeometry(r.left(), r.top(), w->width(), r.height());
+                    r.setLeft(r.left() + w->width());
+                    break;
+                case alRight:
+                    w->setGeometry(r.right() + 1 - w->width(), r.top(), w->width(), r.height());
+                    r.setRight(r.right() - w->width());
+                    break;
+                case alClient:
+                    w->setGeometry(r);
+                    break;
+                case alNone:
+                    break;
+            }
+        }
+    }
+}
+
+void InvalidateAbove(QWidget* w) {
+    QWidget* parent = w->parentWidget();
+    if (!parent || w->isWindow()) return;
+    const QObjectList& kids = parent->children();
+    auto it = std::find(kids.begin(), kids.end(), w);
+    if (it == kids.end()) return;
+    for (++it; it != kids.end(); ++it) {
+        auto* box = dynamic_cast<TPaintBox*>(*it);
+        if (box && box->geometry().intersects(w->geometry())) box->Invalidate();
+    }
+}
+
+}  // namespace detail
+
+// ---- TPanel ----------------------------------------------------------------------------------
+
+namespace {
+void ApplyFont(QWidget* w, const TFont& f) {
+    w->setFont(ToQFont(f.Data()));
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, ToQColor(f.Color()));
+    pal.setColor(QPalette::ButtonText, ToQColor(f.Color()));
+    w->setPalette(pal);
+    w->update();
+}
+
+Qt::Alignment QtAlign(TAlignment a) {
+    switch (a) {
+        case taLeftJustify:
+            return Qt::AlignLeft;
+        case taRightJustify:
+            return Qt::AlignRight;
+        default:
+            return Qt::AlignHCenter;
+    }
+}
+
+int BevelWidth(TBevelCut b) {
+    return b == bvNone ? 0 : 1;
+}
+
+void DrawBevel(QPainter& p, QRect& r, TBevelCut b) {
+    if (b == bvNone) return;
+    const QColor light = ToQColor(clBtnHighlight), dark = ToQColor(clBtnShadow);
+    const QColor tl = b == bvRaised ? light : dark, br = b == bvRaised ? dark : light;
+    p.setPen(tl);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(br);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    r.adjust(1, 1, -1, -1);
+}
+}  // namespace
+
+TPanel::TPanel(QWidget* parent) : TControlOf<QFrame>(parent) {
+    SetColor(clBtnFace);
+    font_.OnChange = [this] { ApplyFont(this, font_); };
+    ApplyFont(this, font_);
+    setContentsMargins(1, 1, 1, 1);
+}
+
+void TPanel::SetCaption(const std::string& c) {
+    if (c == caption_) return;
+    caption_ = c;
+    update();
+}
+
+void TPanel::SetAlignment(TAlignment a) {
+    alignment_ = a;
+    update();
+}
+
+void TPanel::SetBevelOuter(TBevelCut b) {
+    outer_ = b;
+    const int m = BevelWidth(outer_) + BevelWidth(inner_);
+    setContentsMargins(m, m, m, m);
+    update();
+}
+
+void TPanel::SetBevelInner(TBevelCut b) {
+    inner_ = b;
+    SetBevelOuter(outer_);
+}
+
+void TPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QRect r = rect();
+    DrawBevel(p, r, outer_);
+    DrawBevel(p, r, inner_);
+    if (caption_.empty()) return;
+    p.setPen(ToQColor(font_.Color()));
+    p.setFont(ToQFont(font_.Data()));
+    p.drawText(r, static_cast<int>(QtAlign(alignment_) | Qt::AlignVCenter) | Qt::TextSingleLine,
+               ToQt(caption_));
+}
+
+// ---- TGroupBox, TLabel, TButton ----------------------------------------------------------------
+
+TGroupBox::TGroupBox(QWidget* parent) : TControlOf<QGroupBox>(parent) {
+    font_.OnChange = [this] { ApplyFont(this, font_); };
+}
+
+void TGroupBox::SetCaption(const std::string& c) {
+    caption_ = c;
+    setTitle(ToQt(c));
+}
+
+TLabel::TLabel(QWidget* parent) : TControlOf<QLabel>(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    font_.OnChange = [this] {
+        ApplyFont(this, font_);
+        Fit();
+    };
+    ApplyFont(this, font_);
+}
+
+void TLabel::SetCaption(const std::string& c) {
+    if (c == caption_) return;
+    caption_ = c;
+    setText(ToQt(c));
+    Fit();
+}
+
+void TLabel::SetAlignment(TAlignment a) {
+    alignment_ = a;
+    setAlignment(QtAlign(a) | Qt::AlignTop);
+}
+
+void TLabel::SetAutoSize(bool a) {
+    autoSize_ = a;
+    Fit();
+}
+
+void TLabel::Fit() {
+    if (autoSize_) resize(sizeHint());
+}
+
+TButton::TButton(QWidget* parent) : TControlOf<QPushButton>(parent) {
+    State().ClickOnRelease = false;
+    setAutoDefault(false);
+    QObject::connect(this, &QPushButton::clicked, this, [this] { Clicked(); });
+}
+
+void TButton::SetCaption(const std::string& c) {
+    caption_ = c;
+    setText(ToQt(c));
+}
+
+void TButton::Click() {
+    if (isEnabled()) Clicked();
+}
+
+void TButton::Clicked() {
+    if (modalResult_ != 0)
+        if (auto* form = dynamic_cast<TForm*>(window())) form->SetModalResult(modalResult_);
+    CallHandler(OnClick, this);
+}
+
+// ---- TPicture, TImage ------------------------------------------------------------------------
+
+void TPicture::LoadFromFile(const std::string& path) {
+    // Charts are large; Qt's default limit (128 MB) refuses them.
+    static const bool limitRaised = [] {
+        QImageReader::setAllocationLimit(2048);
+        return true;
+    }();
+    (void)limitRaised;
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    QFile file(QString::fromLocal8Bit(p.c_str()));
+    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file \"" + path + "\"");
+    QImageReader reader(&file);
+    reader.setAutoTransform(false);
+    QImage img = reader.read();
+    if (img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
+    // One 32-bit copy: drawing on it and scaling parts of it need no further conversion.
+    if (img.format() != QImage::Format_RGB32) img.convertTo(QImage::Format_RGB32);
+    image_ = std::move(img);
+    if (OnChange) OnChange();
+}
+
+void TPicture::Assign(const QImage& image) {
+    image_ = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+    if (OnChange) OnChange();
+}
+
+TImage::TImage(QWidget* parent)
+    : TControlOf<QWidget>(parent),
+      target_([this]() -> QImage& { return CanvasImage(); }),
+      canvas_(&target_) {
+    picture_.OnChange = [this] { PictureChanged(); };
+    target_.Drawn = [this](const QRect& r) {
+        if (stretch_ || picture_.Width() != width() || picture_.Height() != height())
+            update();
+        else
+            update(r);
+    };
+}
+
+QImage& TImage::CanvasImage() {
+    QImage& img = picture_.Image();
+    if (img.isNull()) {
+        img = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+        img.fill(Qt::white);
+    }
+    return img;
+}
+
+void TImage::SetAutoSize(bool a) {
+    autoSize_ = a;
+    if (a && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
+}
+
+void TImage::SetStretch(bool s) {
+    stretch_ = s;
+    Invalidate();
+}
+
+void TImage::PictureChanged() {
+    if (autoSize_ && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
+    Invalidate();
+}
+
+void TImage::paintEvent(QPaintEvent* e) {
+    const QImage& img = picture_.Image();
+    if (img.isNull()) return;
+    QPainter p(this);
+    const QRect r = e->rect();
+    if (stretch_ && width() > 0 && height() > 0) {
+        // Only the exposed part is scaled.
+        const qreal sx = qreal(img.width()) / width(), sy = qreal(img.height()) / height();
+        p.drawImage(QRectF(r), img,
+                    QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+    } else {
+        p.drawImage(r.topLeft(), img, r);
+    }
+}
+
+// ---- PaintSurface, TPaintBox -----------------------------------------------------------------
+
+void PaintSurface::Apply(const DrawOp& op) {
+    if (inPaint_) {
+        ops_.push_back(op);
+        return;
+    }
+    const bool inverting = op.Pen.Mode == pmNot || op.Pen.Mode == pmXor || op.Pen.Mode == pmNotXor;
+    if (inverting && !ops_.empty() && ops_.back() == op &&
+        (op.What == DrawOp::LineOp || op.What == DrawOp::PolylineOp ||
+         op.What == DrawOp::RectangleOp || op.What == DrawOp::EllipseOp))
+        ops_.pop_back();  // the second drawing undoes the first
+    else
+        ops_.push_back(op);
+    w_->update(OpBounds(op));
+}
+
+TColor PaintSurface::PixelAt(int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= w_->width() || y >= w_->height()) return -1;
+    QWidget* top = w_->window();
+    const QPoint at = w_->mapTo(top, QPoint(x, y));
+    const QImage img = top->grab(QRect(at, QSize(1, 1))).toImage();
+    return img.isNull() ? -1 : FromQColor(img.pixelColor(0, 0));
+}
+
+void PaintSurface::Invalidate() {
+    ops_.clear();
+    needPaint_ = true;
+}
+
+void PaintSurface::Paint(QPaintEvent*, const std::function<void()>& onPaint) {
+    if (needPaint_) {
+        needPaint_ = false;
+        ops_.clear();
+        inPaint_ = true;
+        try {
+            onPaint();
+        } catch (...) {
+            // Not from inside a paint event: the error box comes right after it.
+            std::exception_ptr e = std::current_exception();
+            QTimer::singleShot(0, [e] { ShowException(e); });
+        }
+        inPaint_ = false;
+    }
+    if (ops_.empty()) return;
+    QPainter p(w_);
+    for (const DrawOp& op : ops_)
+        PaintOp(p, op);
+}
+
+TPaintBox::TPaintBox(QWidget* parent)
+    : TControlOf<QWidget>(parent), surface_(this), canvas_(&surface_) {}
+
+void TPaintBox::Invalidate() {
+    surface_.Invalidate();
+    update();
+    detail::InvalidateAbove(this);
+}
+
+void TPaintBox::paintEvent(QPaintEvent* e) {
+    surface_.Paint(e, [this] {
+        if (OnPaint) OnPaint(this);
+    });
+}
+
+// ---- TShape ----------------------------------------------------------------------------------
+
+TShape::TShape(QWidget* parent) : TControlOf<QWidget>(parent) {
+    pen_.OnChange = [this] { update(); };
+    brush_.OnChange = [this] { update(); };
+}
+
+void TShape::SetShape(TShapeType s) {
+    shape_ = s;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    const int32_t pw = pen_.Width();
+    int32_t x = pw / 2, y = pw / 2;
+    int32_t w = width() - pw + 1, h = height() - pw + 1;
+    if (pw == 0) {
+        --w;
+        --h;
+    }
+    if (shape_ == stSquare || shape_ == stRoundSquare || shape_ == stCircle) {
+        const int32_t s = std::min(w, h);
+        x += (w - s) / 2;
+        y += (h - s) / 2;
+        w = h = s;
+    }
+    DrawOp op;
+    op.What = (shape_ == stEllipse || shape_ == stCircle) ? DrawOp::EllipseOp : DrawOp::RectangleOp;
+    op.Pen = pen_.Data();
+    op.Brush = brush_.Data();
+    op.Points = {{x, y}, {x + w, y + h}};
+    QPainter p(this);
+    PaintOp(p, op);
+}
+
+}  // namespace widgets

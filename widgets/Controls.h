@@ -1,0 +1,406 @@
+// The controls of the form kit. Each is a thin Qt widget with the properties and events the
+// programs use. Every control has the common part TControlOf<QtBase>: bounds (Left, Top, Width,
+// Height), its own visibility flag, enabled, alignment, colour, hint (tooltip), cursor number,
+// popup menu, help context and the events OnClick, OnDblClick, OnMouseDown, OnMouseMove,
+// OnMouseUp. Later controls (masked edit on QLineEdit, spin edit on QSpinBox, string grid on
+// QTableWidget, file list box on QListWidget, colour grid, tabbed notebook on QTabWidget) derive
+// from TControlOf<their Qt widget> the same way.
+//
+// Children stack in creation order: a control created later lies above the earlier ones.
+// Handlers run through CallHandler: an exception escaping one is shown in the error box.
+//
+// Mouse events in the order of the old platform: press (OnMouseDown), release: OnClick (left
+// button, released inside) then OnMouseUp; a double click gives press, release, then OnDblClick
+// and a press with ssDouble, then the release (no OnClick for it). A right click shows the popup
+// menu of the control, or of the nearest parent that has one, when that menu's AutoPopup is set.
+#pragma once
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Exceptions.h"
+#include "widgets/Canvas.h"
+#include "widgets/Kit.h"
+
+class QMouseEvent;
+class QContextMenuEvent;
+class QResizeEvent;
+class QPaintEvent;
+
+namespace widgets {
+
+class TPopupMenu;
+using TModalResult = int32_t;
+
+// State shared by all controls.
+struct ControlState {
+    bool Visible = true;
+    TAlign Align = alNone;
+    int32_t HelpContext = 0;
+    TPopupMenu* PopupMenu = nullptr;
+    TCursor Cursor = crDefault;
+    std::string Hint;
+    bool ShowHint = true;
+    TColor Color = clBtnFace;
+    bool ClickOnRelease = true;  // false for buttons (their click comes from Qt)
+    bool Pressed = false;        // left press seen, waiting for the release (OnClick)
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+};
+
+// What every control of the kit answers (found from a QWidget by dynamic_cast).
+class IControl {
+  public:
+    virtual ~IControl() = default;
+    virtual ControlState& State() = 0;
+    virtual QWidget* Widget() = 0;
+    // Drops what the control drew and paints it anew (a paint box runs its OnPaint again).
+    virtual void Invalidate() = 0;
+};
+
+namespace detail {
+void InitControl(QWidget* w, ControlState& s);
+void MousePress(QWidget* w, ControlState& s, QMouseEvent* e);
+void MouseRelease(QWidget* w, ControlState& s, QMouseEvent* e);
+void MouseMove(QWidget* w, ControlState& s, QMouseEvent* e);
+void MouseDouble(QWidget* w, ControlState& s, QMouseEvent* e);
+void ContextMenu(QWidget* w, ControlState& s, QContextMenuEvent* e);
+void SetVisible(QWidget* w, ControlState& s, bool v);
+void SetAlign(QWidget* w, ControlState& s, TAlign a);
+void SetColor(QWidget* w, ControlState& s, TColor c);
+void SetHint(QWidget* w, ControlState& s);
+void SetCursor(QWidget* w, ControlState& s, TCursor c);
+// Lays out the aligned children of parent.
+void AlignChildren(QWidget* parent);
+// Invalidates the paint boxes that lie above w among its siblings and overlap it: on the old
+// platform they share the parent's window and repaint with it.
+void InvalidateAbove(QWidget* w);
+}  // namespace detail
+
+template <class Base>
+class TControlOf : public Base, public IControl {
+  public:
+    explicit TControlOf(QWidget* parent = nullptr) : Base(parent) { detail::InitControl(this, s_); }
+
+    ControlState& State() override { return s_; }
+    QWidget* Widget() override { return this; }
+
+    int32_t Left() const { return this->x(); }
+    void SetLeft(int32_t v) {
+        if (v != this->x()) this->move(v, this->y());
+    }
+    int32_t Top() const { return this->y(); }
+    void SetTop(int32_t v) {
+        if (v != this->y()) this->move(this->x(), v);
+    }
+    int32_t Width() const { return this->width(); }
+    void SetWidth(int32_t v) { this->resize(v < 0 ? 0 : v, this->height()); }
+    int32_t Height() const { return this->height(); }
+    void SetHeight(int32_t v) { this->resize(this->width(), v < 0 ? 0 : v); }
+    void SetBounds(int32_t l, int32_t t, int32_t w, int32_t h) { this->setGeometry(l, t, w, h); }
+    int32_t ClientWidth() const { return this->width(); }
+    int32_t ClientHeight() const { return this->height(); }
+
+    // The control's own visibility flag (true from creation); shown only while its parents are.
+    bool Visible() const { return s_.Visible; }
+    void SetVisible(bool v) { detail::SetVisible(this, s_, v); }
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return this->isEnabled(); }
+    void SetEnabled(bool e) { this->setEnabled(e); }
+    TAlign Align() const { return s_.Align; }
+    void SetAlign(TAlign a) { detail::SetAlign(this, s_, a); }
+    // Background colour (clBtnFace at first; TLabel and TPaintBox are transparent until set).
+    TColor Color() const { return s_.Color; }
+    void SetColor(TColor c) { detail::SetColor(this, s_, c); }
+    const std::string& Hint() const { return s_.Hint; }
+    void SetHint(const std::string& h) {
+        s_.Hint = h;
+        detail::SetHint(this, s_);
+    }
+    bool ShowHint() const { return s_.ShowHint; }
+    void SetShowHint(bool v) {
+        s_.ShowHint = v;
+        detail::SetHint(this, s_);
+    }
+    // A cursor number of the screen's cursor table (crDefault, crCross, 100, ...).
+    TCursor Cursor() const { return s_.Cursor; }
+    void SetCursor(TCursor c) { detail::SetCursor(this, s_, c); }
+    TPopupMenu* PopupMenu() const { return s_.PopupMenu; }
+    void SetPopupMenu(TPopupMenu* m) { s_.PopupMenu = m; }
+    int32_t HelpContext() const { return s_.HelpContext; }
+    void SetHelpContext(int32_t c) { s_.HelpContext = c; }
+
+    // Repaints later (Invalidate) or at once (Refresh, Repaint).
+    void Invalidate() override {
+        this->update();
+        detail::InvalidateAbove(this);
+    }
+    void Refresh() { Repaint(); }
+    void Repaint() {
+        Invalidate();
+        this->repaint();
+    }
+    void BringToFront() { this->raise(); }
+    void SendToBack() { this->lower(); }
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        Base::mousePressEvent(e);
+        if (inDouble_) return;  // Qt's double click handler passes it on as a press
+        Sync();
+        detail::MousePress(this, s_, e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        Base::mouseReleaseEvent(e);
+        Sync();
+        detail::MouseRelease(this, s_, e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        Base::mouseMoveEvent(e);
+        Sync();
+        detail::MouseMove(this, s_, e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        inDouble_ = true;
+        Base::mouseDoubleClickEvent(e);
+        inDouble_ = false;
+        Sync();
+        detail::MouseDouble(this, s_, e);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override { detail::ContextMenu(this, s_, e); }
+    void resizeEvent(QResizeEvent* e) override {
+        Base::resizeEvent(e);
+        detail::AlignChildren(this);
+    }
+
+  private:
+    // The public handler members are the interface; the detail functions read them from the state.
+    void Sync() {
+        s_.OnClick = OnClick;
+        s_.OnDblClick = OnDblClick;
+        s_.OnMouseDown = OnMouseDown;
+        s_.OnMouseUp = OnMouseUp;
+        s_.OnMouseMove = OnMouseMove;
+    }
+    ControlState s_;
+    bool inDouble_ = false;
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
+// A panel: a container with bevels and a caption. Default: raised outer bevel, centred caption.
+class TPanel : public TControlOf<QFrame> {
+  public:
+    explicit TPanel(QWidget* parent = nullptr);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& c);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    TBevelCut BevelOuter() const { return outer_; }
+    void SetBevelOuter(TBevelCut b);
+    TBevelCut BevelInner() const { return inner_; }
+    void SetBevelInner(TBevelCut b);
+    TFont& Font() { return font_; }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    std::string caption_;
+    TAlignment alignment_ = taCenter;
+    TBevelCut outer_ = bvRaised;
+    TBevelCut inner_ = bvNone;
+    TFont font_;
+};
+
+class TGroupBox : public TControlOf<QGroupBox> {
+  public:
+    explicit TGroupBox(QWidget* parent = nullptr);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& c);
+    TFont& Font() { return font_; }
+
+  private:
+    std::string caption_;
+    TFont font_;
+};
+
+// A label: transparent until a colour is set; AutoSize (default on) fits it to its caption.
+class TLabel : public TControlOf<QLabel> {
+  public:
+    explicit TLabel(QWidget* parent = nullptr);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& c);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool a);
+    TFont& Font() { return font_; }
+
+  private:
+    void Fit();
+    std::string caption_;
+    TAlignment alignment_ = taLeftJustify;
+    bool autoSize_ = true;
+    TFont font_;
+};
+
+// A push button. "&" in the caption marks the accelerator. A button with a ModalResult sets it on
+// its form when clicked (ending a modal showing); then OnClick runs.
+class TButton : public TControlOf<QPushButton> {
+  public:
+    explicit TButton(QWidget* parent = nullptr);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& c);
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult r) { modalResult_ = r; }
+    // Default: Enter presses it; Cancel: Escape presses it.
+    void SetDefault(bool d) { setDefault(d); }
+    void SetCancel(bool c) { cancel_ = c; }
+    bool Cancel() const { return cancel_; }
+    // Presses the button as a click does.
+    void Click();
+
+  private:
+    void Clicked();
+    std::string caption_;
+    TModalResult modalResult_ = 0;
+    bool cancel_ = false;
+};
+
+// The picture of an image control.
+class TPicture {
+  public:
+    // Reads a bitmap file (BMP, any depth Qt reads, also RLE); the image allocation limit is
+    // raised so that large charts load. Raises EFOpenError when the file cannot be opened and
+    // EInvalidGraphic when it is not a readable picture; the picture shown before then stays.
+    void LoadFromFile(const std::string& path);
+    int32_t Width() const { return image_.width(); }
+    int32_t Height() const { return image_.height(); }
+    bool Empty() const { return image_.isNull(); }
+    QImage& Image() { return image_; }
+    // Replaces the picture (tests, generated pictures).
+    void Assign(const QImage& image);
+    std::function<void()> OnChange;
+
+  private:
+    QImage image_;
+};
+
+// Raised by TPicture::LoadFromFile.
+class EFOpenError : public base::Exception {
+  public:
+    using base::Exception::Exception;
+};
+class EInvalidGraphic : public base::Exception {
+  public:
+    using base::Exception::Exception;
+};
+
+// An image control showing a picture: AutoSize (default off) sizes it to the picture, Stretch
+// scales the picture to the control (only the part that is shown is scaled). Its canvas draws
+// into the picture; while the picture is empty the first drawing makes a white bitmap of the
+// control's size.
+class TImage : public TControlOf<QWidget> {
+  public:
+    explicit TImage(QWidget* parent = nullptr);
+    TPicture& Picture() { return picture_; }
+    TCanvas& Canvas() { return canvas_; }
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool a);
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool s);
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    QImage& CanvasImage();
+    void PictureChanged();
+    TPicture picture_;
+    ImageCanvasTarget target_;
+    TCanvas canvas_;
+    bool autoSize_ = false;
+    bool stretch_ = false;
+};
+
+// A drawing surface for paint boxes and forms: the canvas records the operations and the widget
+// replays them over what lies beneath it at every repaint. Invalidate drops the recording and the
+// next repaint runs OnPaint, which draws anew. Drawing the same inverting (pmNot, pmXor) figure
+// twice in a row cancels out in the recording, so it stays short.
+class PaintSurface : public CanvasTarget {
+  public:
+    explicit PaintSurface(QWidget* w) : w_(w) {}
+    void Apply(const DrawOp& op) override;
+    TColor PixelAt(int32_t x, int32_t y) override;
+    // Called from the widget's paintEvent: runs onPaint if invalidated, then replays.
+    void Paint(QPaintEvent* e, const std::function<void()>& onPaint);
+    void Invalidate();
+    size_t RecordedOps() const { return ops_.size(); }
+
+  private:
+    QWidget* w_;
+    std::vector<DrawOp> ops_;
+    bool needPaint_ = true;
+    bool inPaint_ = false;
+};
+
+// A paint box: transparent; OnPaint draws on its canvas whenever it is repainted after an
+// invalidation (and at first showing).
+class TPaintBox : public TControlOf<QWidget> {
+  public:
+    explicit TPaintBox(QWidget* parent = nullptr);
+    TCanvas& Canvas() { return canvas_; }
+    TFont& Font() { return canvas_.Font(); }
+    void Invalidate() override;
+    size_t RecordedOps() const { return surface_.RecordedOps(); }
+    TNotifyEvent OnPaint;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    PaintSurface surface_;
+    TCanvas canvas_;
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+// A shape: drawn with its pen and brush inside its bounds (the pen's width inside the edge;
+// squares and circles centred in the smaller side). With a clear brush it is transparent inside.
+class TShape : public TControlOf<QWidget> {
+  public:
+    explicit TShape(QWidget* parent = nullptr);
+    TShapeType Shape() const { return shape_; }
+    void SetShape(TShapeType s);
+    TPen& Pen() { return pen_; }
+    TBrush& Brush() { return brush_; }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    TShapeType shape_ = stRectangle;
+    TPen pen_;
+    TBrush brush_;
+};
+
+}  // namespace widgets
