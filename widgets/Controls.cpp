@@ -1,5 +1,7 @@
 #include "widgets/Controls.h"
 
+#include "widgets/ChartBitmap.h"
+
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QImageReader>
@@ -338,20 +340,7 @@ void TButton::Clicked() {
 // ---- TPicture, TImage ------------------------------------------------------------------------
 
 void TPicture::LoadFromFile(const std::string& path) {
-    // Charts are large; Qt's default limit (128 MB) refuses them.
-    static const bool limitRaised = [] {
-        QImageReader::setAllocationLimit(2048);
-        return true;
-    }();
-    (void)limitRaised;
-    std::string p = path;
-    std::replace(p.begin(), p.end(), '\\', '/');
-    QFile file(QString::fromLocal8Bit(p.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file \"" + path + "\"");
-    QImageReader reader(&file);
-    reader.setAutoTransform(false);
-    QImage img = reader.read();
-    if (img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
+    QImage img = LoadChartBitmap(path);
     // One 32-bit copy: drawing on it and scaling parts of it need no further conversion.
     if (img.format() != QImage::Format_RGB32) img.convertTo(QImage::Format_RGB32);
     image_ = std::move(img);

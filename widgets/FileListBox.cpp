@@ -1,6 +1,7 @@
 #include "widgets/FileListBox.h"
 
 #include <unistd.h>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cctype>
@@ -147,6 +148,19 @@ void TListBox::SelectionChanged() {
     if (quiet_) return;
     changedInPress_ = true;
     CallHandler(OnClick, static_cast<TObject*>(this));
+}
+
+void TListBox::focusInEvent(QFocusEvent* e) {
+    // Qt makes the first item current when a list without one gets the focus; a list box of the
+    // old platform selects nothing until the user does.
+    const int32_t before = currentRow();
+    quiet_ = true;
+    TControlOf<QListWidget>::focusInEvent(e);
+    if (before < 0 && currentRow() >= 0) {
+        setCurrentRow(-1);
+        clearSelection();
+    }
+    quiet_ = false;
 }
 
 void TListBox::mousePressEvent(QMouseEvent* e) {

@@ -38,6 +38,7 @@ class TListBox : public TControlOf<QListWidget> {
   protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
   private:
     void SelectionChanged();

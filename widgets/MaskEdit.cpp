@@ -449,7 +449,13 @@ void TMaskEdit::TypeText(const std::string& chars) {
 
 void TMaskEdit::focusInEvent(QFocusEvent* e) {
     atFocus_ = EditText();
+    focused_ = true;
     TCustomEdit::focusInEvent(e);
+}
+
+void TMaskEdit::focusOutEvent(QFocusEvent* e) {
+    focused_ = false;
+    TCustomEdit::focusOutEvent(e);
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent* e) {
@@ -488,7 +494,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e) {
             return;
         case Qt::Key_Escape:
             // Esc first abandons the changes made since the field got the focus.
-            if (hasFocus() && edit != atFocus_) {
+            if (focused_ && edit != atFocus_) {
                 Apply(atFocus_, 0, true);
                 return;
             }

@@ -156,6 +156,7 @@ class TMaskEdit : public TCustomEdit {
   protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
   private:
     void Apply(const std::string& editText, size_t cursor, bool byUser);
@@ -164,6 +165,7 @@ class TMaskEdit : public TCustomEdit {
     std::string maskText_;
     TEditMask mask_;
     std::string atFocus_;  // edit text when the field got the focus (Esc restores it)
+    bool focused_ = false;
 };
 
 }  // namespace widgets

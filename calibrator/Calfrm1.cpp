@@ -1,0 +1,79 @@
+#include "calibrator/Calfrm1.h"
+
+namespace calibrator {
+
+using namespace widgets;
+
+TCalFrm* CalFrm = nullptr;
+
+TMaskEdit* MakeCoordField(QWidget* parent, int32_t left, int32_t top, const std::string& text) {
+    auto* e = new TMaskEdit(parent);
+    e->SetBounds(left, top, 110, 24);
+    e->SetEditMask(kCoordMask);
+    e->SetMaxLength(12);
+    e->Font().SetName("Fixedsys");
+    e->SetText(text);
+    return e;
+}
+
+namespace {
+
+TLabel* MakeLabel(QWidget* parent, int32_t left, int32_t top, const std::string& caption) {
+    auto* l = new TLabel(parent);
+    l->SetLeft(left);
+    l->SetTop(top);
+    l->SetCaption(caption);
+    return l;
+}
+
+}  // namespace
+
+TCalFrm::TCalFrm() {
+    SetCaption("Calibrate");
+    SetBorderStyle(bsDialog);
+    SetClientWidth(279);
+    SetClientHeight(247);
+    SetLeft(67);
+    SetTop(222);
+
+    GroupBox1 = new TGroupBox(this);
+    GroupBox1->SetBounds(8, 8, 263, 90);
+    GroupBox1->SetCaption("Marker 1");
+    Label6 = MakeLabel(GroupBox1, 10, 28, "Lat");
+    Label8 = MakeLabel(GroupBox1, 10, 60, "Long");
+    CTLat = MakeCoordField(GroupBox1, 50, 24, "00000000N");
+    CTLong = MakeCoordField(GroupBox1, 50, 56, "00000000E");
+    M1La = MakeLabel(GroupBox1, 170, 28, "0");
+    M1Lo = MakeLabel(GroupBox1, 170, 60, "0");
+
+    GroupBox3 = new TGroupBox(this);
+    GroupBox3->SetBounds(8, 104, 263, 90);
+    GroupBox3->SetCaption("Marker 2");
+    Label9 = MakeLabel(GroupBox3, 10, 28, "Lat");
+    Label10 = MakeLabel(GroupBox3, 10, 60, "Long");
+    CBLat = MakeCoordField(GroupBox3, 50, 24, "00000000N");
+    CBLong = MakeCoordField(GroupBox3, 50, 56, "00000000E");
+    M2La = MakeLabel(GroupBox3, 170, 28, "0");
+    M2Lo = MakeLabel(GroupBox3, 170, 60, "0");
+
+    Button1 = new TButton(this);
+    Button1->SetBounds(40, 206, 89, 29);
+    Button1->SetCaption("Apply");
+    Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+    Button2 = new TButton(this);
+    Button2->SetBounds(150, 206, 89, 29);
+    Button2->SetCaption("Cancel");
+    Button2->OnClick = [this](TObject* s) { Button2Click(s); };
+}
+
+void TCalFrm::Button1Click(TObject*) {
+    Applied = 1;
+    Close();
+}
+
+void TCalFrm::Button2Click(TObject*) {
+    Applied = 0;
+    Close();
+}
+
+}  // namespace calibrator

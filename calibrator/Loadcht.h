@@ -1,0 +1,24 @@
+// The "Load Chart" dialog: the sorted names of the chart register; a choice reads that entry into
+// CurrentChart and closes the dialog. Closing it through its system menu chooses nothing.
+#pragma once
+
+#include "widgets/FileListBox.h"
+#include "widgets/Forms.h"
+
+namespace calibrator {
+
+class TLoadChartDlg : public widgets::TForm {
+  public:
+    TLoadChartDlg();
+    widgets::TListBox* ChartList;
+
+    // At every showing: the list is read again from the register.
+    void FormShow(widgets::TObject* Sender);
+    // A click on a name or any change of the selection: that entry into CurrentChart, then the
+    // dialog closes. An entry that does not convert raises and the dialog stays open.
+    void ChartListClick(widgets::TObject* Sender);
+};
+
+extern TLoadChartDlg* LoadChartDlg;
+
+}  // namespace calibrator

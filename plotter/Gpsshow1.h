@@ -1,0 +1,188 @@
+// The plotter's main window TFrm: the chart panel with its image, boat symbol, overlay and mark,
+// the info line, the dashboard, the three popup menus, the once-a-second timer ComTimer and the
+// GPS port GpsCom. Start-up (FormCreate), the COM port, help, the about box and shutdown are here;
+// the GPS tick comes from TGpsPoll.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/Real48.h"
+#include "navcore/Types.h"
+#include "navcore/WorldConvert.h"
+#include "plotter/GpsPoll.h"
+#include "plotter/PlotState.h"
+#include "plotter/VoskPort.h"
+#include "serial/DwrVosk.h"
+#include "widgets/Controls.h"
+#include "widgets/Forms.h"
+#include "widgets/Menus.h"
+#include "widgets/Timer.h"
+
+namespace plotter {
+
+using widgets::TObject;
+
+class TFrm : public widgets::TForm, public TGpsPoll {
+  public:
+    explicit TFrm(QWidget* owner = nullptr);
+    ~TFrm() override;
+
+    // --- Controls ---------------------------------------------------------------------------
+    widgets::TPanel* Map = nullptr;         // carries the chart; moved to scroll it
+    widgets::TImage* Img = nullptr;         // the chart bitmap
+    widgets::TShape* BoatC = nullptr;       // the boat symbol
+    widgets::TPaintBox* Olay = nullptr;     // overlay: legs, heading line, rings, measuring line
+    widgets::TShape* DestMarker = nullptr;  // mark and man-overboard symbol
+
+    widgets::TPanel* InfoList = nullptr;    // the info line along the bottom
+    widgets::TLabel* ILErrorMsg = nullptr;  // the status text
+    widgets::TButton* Button2 = nullptr;    // "?"
+    widgets::TPanel* ILRTEB = nullptr;      // route panel of the info line
+
+    widgets::TPanel* DashBoard = nullptr;  // the dashboard along the right edge
+    widgets::TGroupBox* DBGPSB = nullptr;  // caption: the status text
+    widgets::TGroupBox* DBRTEB = nullptr;
+    widgets::TGroupBox* GroupBox2 = nullptr;
+    widgets::TGroupBox* StatBox = nullptr;
+    widgets::TLabel* DBI_AUTO = nullptr;
+    widgets::TLabel* DBI_TRACE = nullptr;
+    widgets::TLabel* DBI_PILOT = nullptr;
+    widgets::TButton* Button1 = nullptr;  // "?"
+
+    // --- Menus -------------------------------------------------------------------------------
+    widgets::TPopupMenu* NormalPopup = nullptr;  // the chart's menu
+    widgets::TPopupMenu* SUPopup = nullptr;      // the form's menu
+    widgets::TPopupMenu* RtePopup = nullptr;     // the chart's menu while the route editor is on
+
+    widgets::TMenuItem *NAC = nullptr, *FindBoat1 = nullptr, *FindBest1 = nullptr,
+                       *OnPosition1 = nullptr, *AllCharts2 = nullptr, *N8 = nullptr,
+                       *Print3 = nullptr, *N5 = nullptr;
+    widgets::TMenuItem *Routes1 = nullptr, *LoadRoute2 = nullptr, *Reverse1 = nullptr,
+                       *N7 = nullptr, *ActivateRoute1 = nullptr, *AutoPilot1 = nullptr,
+                       *N2 = nullptr, *Routing1 = nullptr;
+    widgets::TMenuItem *Markers1 = nullptr, *SetMark1 = nullptr, *ClearMark1 = nullptr,
+                       *N1 = nullptr, *TraceStart1 = nullptr, *OldTrace1 = nullptr;
+    widgets::TMenuItem *ZoomIn1 = nullptr, *Normal1 = nullptr, *In1 = nullptr, *Out1 = nullptr;
+    widgets::TMenuItem *Setup1 = nullptr, *Parameters1 = nullptr, *DRUpdate = nullptr,
+                       *Refresh2 = nullptr, *About1 = nullptr, *Quit3 = nullptr;
+    widgets::TMenuItem* MANOVERBOARD1 = nullptr;
+
+    widgets::TMenuItem *BestMap1 = nullptr, *AutoLoad1 = nullptr, *N3 = nullptr,
+                       *AvailCharts = nullptr, *AllCharts1 = nullptr, *N4 = nullptr,
+                       *Setup2 = nullptr, *Quit1 = nullptr;
+
+    widgets::TMenuItem *NextChart1 = nullptr, *MoreCharts1 = nullptr, *OnPosition2 = nullptr,
+                       *ListAll1 = nullptr, *Finish1 = nullptr, *Load3 = nullptr, *Save3 = nullptr,
+                       *SaveAs2 = nullptr, *New2 = nullptr, *Importtrace2 = nullptr,
+                       *Finish3 = nullptr, *N6 = nullptr, *RteEdit1 = nullptr, *RteList1 = nullptr,
+                       *DeleteNode1 = nullptr, *ReverseRoute1 = nullptr, *RouteInsert1 = nullptr,
+                       *RouteAdd1 = nullptr;
+
+    // --- Components --------------------------------------------------------------------------
+    widgets::TTimer* ComTimer = nullptr;    // 1000 ms, OnTimer PollGPS
+    std::unique_ptr<serial::TVosk> GpsCom;  // the GPS receiver's port, 4800 baud
+
+    // --- Private state of the window ---------------------------------------------------------
+    base::Real48 SmoothHeading;     // radians: the heading that the look-ahead offset follows
+    int16_t LookAheadPixels = 0;    // look-ahead distance, pixels
+    bool BoatColorPending = false;  // take the boat colour from the options at the next drawing
+    bool RouteEditing = false;      // the route editor is on
+    navcore::TLatLon CursorPos;     // position under the mouse on the chart
+
+    // --- Start-up, port, help, shutdown ------------------------------------------------------
+    void FormCreate(TObject* Sender);
+    // The cursors and the plotter's own settings; once, from FormCreate.
+    void ReadInits();
+    // The device table of the COM ports from the section "Ports" (keys "COM1" to "COM9").
+    void ReadPortTable();
+    // 0 no port, 1 to 9 COM1 to COM9. Sets ComState: 1 when applied without error, else 2.
+    void OpenComPort(uint8_t Port);
+    void CloseComPort();
+    bool AOHelp(uint16_t Command, int32_t Data, bool& CallHelp);
+    void Button1Click(TObject* Sender);
+    void About1Click(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormClose(TObject* Sender, widgets::TCloseAction& Action);
+    void Quit1Click(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+    // The chart-register entries left out at loading, in one message box.
+    void ShowSkippedCharts();
+
+    // The status on the info line and the dashboard.
+    void UpdateError() override;
+
+    // --- Chart view, boat display, dashboard, marks, routes, traces, dialogs -----------------
+    // These handlers belong to the chart view, the boat display, the dashboard, the mouse modes
+    // and marks, the options and dead-reckoning dialogs and the route and trace commands; they do
+    // nothing until those are added.
+    void FormResize(TObject* Sender);
+    void UtilClick(TObject* Sender);
+    void UtilDblClick(TObject* Sender);
+    void UtilMouseDown(TObject* Sender, widgets::TMouseButton Button, widgets::TShiftState Shift,
+                       int32_t X, int32_t Y);
+    void UtilMouseMove(TObject* Sender, widgets::TShiftState Shift, int32_t X, int32_t Y);
+    void UtilMouseUp(TObject* Sender, widgets::TMouseButton Button, widgets::TShiftState Shift,
+                     int32_t X, int32_t Y);
+    void OlayPaint(TObject* Sender);
+    void NormalPopupPopup(TObject* Sender);
+    void DashBoardDblClick(TObject* Sender);
+    void NFBClick(TObject* Sender);
+    void FindBestMap1Click(TObject* Sender);
+    void PoslistAvail(TObject* Sender);
+    void AllChartsAvail(TObject* Sender);
+    void BoatListAvail(TObject* Sender);
+    void AScrollClick(TObject* Sender);
+    void LoadRoute1Click(TObject* Sender);
+    void ReverseRoute1Click(TObject* Sender);
+    void RteActiveClick(TObject* Sender);
+    void AutoPilot1Click(TObject* Sender);
+    void RouteOnClick(TObject* Sender);
+    void SetMark1Click(TObject* Sender);
+    void ClearMark1Click(TObject* Sender);
+    void TraceStart1Click(TObject* Sender);
+    void OldTrace1Click(TObject* Sender);
+    void ZoomNormal1Click(TObject* Sender);
+    void ZoomIn1Click(TObject* Sender);
+    void ZoomOut1Click(TObject* Sender);
+    void Parameters1Click(TObject* Sender);
+    void DRUpdateClick(TObject* Sender);
+    void Refresh1Click(TObject* Sender);
+    void MANOVERBOARD1Click(TObject* Sender);
+    void RouteLoadClick(TObject* Sender);
+    void RouteSaveClick(TObject* Sender);
+    void RouteSaveAsClick(TObject* Sender);
+    void RouteNewClick(TObject* Sender);
+    void ImportTrace1Click(TObject* Sender);
+    void Finish1Click(TObject* Sender);
+    void RteEdit1Click(TObject* Sender);
+    void RteList1Click(TObject* Sender);
+    void RouteDel1Click(TObject* Sender);
+    void RouteIns1Click(TObject* Sender);
+    void RouteAdd1Click(TObject* Sender);
+    // Dashboard or info line as the settings say.
+    void DashShowUpdate();
+    // Offers to save a modified route.
+    void PromptSaveRoute();
+
+  protected:
+    void SetStatusColor(TStatusColor color) override;
+    void ShowBoat() override;
+    void CenterBoat() override;
+    void LoadNewChart() override;
+    void UtilSync() override;
+    void ShowDRPosition() override;
+
+  private:
+    void BuildControls();
+    void BuildMenus();
+    std::unique_ptr<TVoskPort> gpsPort_;
+};
+
+// The main window.
+extern TFrm* Frm;
+// Georeference of the shown chart.
+extern navcore::TWorldConvert* WorldConvert;
+
+}  // namespace plotter

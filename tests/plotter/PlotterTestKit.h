@@ -1,0 +1,125 @@
+// Test helpers for the plotter's main window: the application object, a temporary program
+// directory (KELVANE_HOME), a pseudo-terminal standing in for the GPS receiver, and recorded
+// dialog answers.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "widgets/Dialogs.h"
+#include "widgets/Forms.h"
+
+namespace kvtest {
+
+// The one application object of the test program.
+inline widgets::TApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_plotter";
+    static char* argv[] = {name, nullptr};
+    static widgets::TApplication* app = new widgets::TApplication(argc, argv);
+    return *app;
+}
+
+// A fresh directory named by KELVANE_HOME while the object lives.
+class TempHome {
+  public:
+    TempHome() {
+        char tmpl[] = "/tmp/kv-plotter-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        dir_ = d != nullptr ? std::string(d) + "/" : std::string("/tmp/");
+        setenv("KELVANE_HOME", dir_.c_str(), 1);
+    }
+    ~TempHome() {
+        unsetenv("KELVANE_HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    const std::string& Dir() const { return dir_; }
+    std::string Path(const std::string& name) const { return dir_ + name; }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream out(Path(name), std::ios::binary);
+        out << text;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+  private:
+    std::string dir_;
+};
+
+// A pseudo-terminal: the test writes to the master, the program opens the slave.
+class Pty {
+  public:
+    Pty() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
+            const char* s = ptsname(master_);
+            if (s != nullptr) slave_ = s;
+        }
+        if (master_ >= 0) fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~Pty() { Close(); }
+    bool Ok() const { return master_ >= 0 && !slave_.empty(); }
+    const std::string& Slave() const { return slave_; }
+    // Writes all of s (waiting for room when the terminal's buffer is full).
+    bool Write(const std::string& s) {
+        std::size_t done = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (done < s.size() && std::chrono::steady_clock::now() < until) {
+            const ssize_t n = ::write(master_, s.data() + done, s.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        return done == s.size();
+    }
+    void Close() {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
+
+  private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+// Answers every dialog with `answer` and records what was asked.
+class DialogRecorder {
+  public:
+    DialogRecorder() {
+        widgets::SetDialogAnswerHook([this](const widgets::DialogRequest& r) {
+            asked.push_back(r);
+            return answer;
+        });
+    }
+    ~DialogRecorder() { widgets::SetDialogAnswerHook(nullptr); }
+    widgets::TModalResult answer = widgets::mrYes;
+    std::vector<widgets::DialogRequest> asked;
+};
+
+// Lets the kernel pass bytes on for a moment (pseudo-terminals deliver written bytes a little
+// later) while serving the event loop.
+inline void Settle(int ms = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+}  // namespace kvtest
