@@ -51,8 +51,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // Sets `key` of `section` in `file` to `value`, creating the file, the section and the key as
 // needed. Without a value the key is removed; without a key the whole section (up to the next
 // section line) is removed. Removing what is not there succeeds and leaves the file alone.
-// Returns false, leaving the file unchanged, when the file could not be written or the text
-// would not read back as one key: a section name holding "]", a key name that is empty, holds
+// Returns false, leaving the file unchanged, when the file could not be read or written, or the
+// text would not read back as one key: a section name holding "]", a key name that is empty, holds
 // "=" or begins with ";" or "[", or any name or value holding a line end.
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, std::string_view file);

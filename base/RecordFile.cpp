@@ -1,0 +1,142 @@
+#include "base/RecordFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/Exceptions.h"
+
+namespace base {
+
+namespace {
+
+// The directory part of path ("." when it has none).
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+TRecordFile::TRecordFile(size_t recordSize) : recordSize_(recordSize == 0 ? 1 : recordSize) {}
+
+TRecordFile::~TRecordFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TRecordFile::Fail(const char* what, int err) const {
+    errorCode_ = err;
+    throw EInOutError(std::string(what) + " " + path_ + " (" + std::strerror(err) + ")");
+}
+
+void TRecordFile::RequireOpen() const {
+    if (fd_ < 0) Fail("File not open", EBADF);
+}
+
+void TRecordFile::Open(const std::string& path, bool readOnly) {
+    if (fd_ >= 0) Close();
+    path_ = path;
+    readOnly_ = readOnly;
+    const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) Fail("Cannot open file", errno);
+    // Only regular files hold records (a directory or a pipe would fail or block later).
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    if (err != 0) {
+        ::close(fd);
+        Fail("Cannot open file", err);
+    }
+    fd_ = fd;
+}
+
+void TRecordFile::Create(const std::string& path) {
+    if (fd_ >= 0) Close();
+    path_ = path;
+    readOnly_ = false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) Fail("Cannot create file", errno);
+    fd_ = fd;
+    // The new name must reach the device too, or a power failure can lose the whole file.
+    const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void TRecordFile::Close() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Fail("Cannot close file", errno);
+}
+
+int64_t TRecordFile::RecordCount() const {
+    RequireOpen();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail("Cannot read file", errno);
+    return static_cast<int64_t>(st.st_size) / static_cast<int64_t>(recordSize_);
+}
+
+void TRecordFile::Read(int64_t n, uint8_t* out) const {
+    RequireOpen();
+    if (n < 0 || n >= RecordCount()) Fail("Read beyond end of file", EINVAL);
+    size_t done = 0;
+    const off_t at = static_cast<off_t>(n) * static_cast<off_t>(recordSize_);
+    while (done < recordSize_) {
+        const ssize_t r = ::pread(fd_, out + done, recordSize_ - done, at + done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            Fail("Cannot read file", errno);
+        }
+        if (r == 0) Fail("Read beyond end of file", EINVAL);
+        done += static_cast<size_t>(r);
+    }
+}
+
+void TRecordFile::Write(int64_t n, const uint8_t* rec) {
+    RequireOpen();
+    if (readOnly_) Fail("Cannot write to file", EBADF);
+    if (n < 0 || n > RecordCount()) Fail("Write beyond end of file", EINVAL);
+    size_t done = 0;
+    const off_t at = static_cast<off_t>(n) * static_cast<off_t>(recordSize_);
+    while (done < recordSize_) {
+        const ssize_t w = ::pwrite(fd_, rec + done, recordSize_ - done, at + done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            Fail("Cannot write to file", errno);
+        }
+        if (w == 0) Fail("Cannot write to file", ENOSPC);
+        done += static_cast<size_t>(w);
+    }
+}
+
+void TRecordFile::Append(const uint8_t* rec) {
+    Write(RecordCount(), rec);
+}
+
+void TRecordFile::Flush() {
+    RequireOpen();
+    if (::fsync(fd_) != 0 && errno != EINVAL) Fail("Cannot write to file", errno);
+}
+
+void TRecordFile::Truncate(int64_t n) {
+    RequireOpen();
+    if (readOnly_) Fail("Cannot write to file", EBADF);
+    if (n < 0 || n > RecordCount()) Fail("Truncate beyond end of file", EINVAL);
+    if (::ftruncate(fd_, static_cast<off_t>(n) * static_cast<off_t>(recordSize_)) != 0)
+        Fail("Cannot write to file", errno);
+}
+
+}  // namespace base
