@@ -71,10 +71,10 @@ class SampleDataTest : public ::testing::Test {
         unsetenv("KELVANE_HOME");
         navcore::ResetGlobals();
     }
-    static std::string ChartPath(const ChartSpec& s) {
+    static std::string ChartPath(const ChartSheet& s) {
         return platform::ResolvePath(navcore::ChartDir + s.FileName);
     }
-    static navcore::TWorldConvert ConvertFor(const ChartSpec& s) {
+    static navcore::TWorldConvert ConvertFor(const ChartSheet& s) {
         navcore::TWorldConvert w;
         w.LatTop = s.TLLat;
         w.LongLeft = s.TLLong;
@@ -100,12 +100,12 @@ class SampleDataTest : public ::testing::Test {
 // Register and settings
 
 TEST_F(SampleDataTest, TheRegisterListsEveryChartWithItsCorners) {
-    const std::vector<ChartSpec> specs = SampleCharts(false);
+    const std::vector<ChartSheet> specs = SampleCharts(false);
     EXPECT_TRUE(navcore::ChartRegSkipped.empty());
     ASSERT_EQ(navcore::ChartRegCount(), static_cast<int32_t>(specs.size()));
     for (size_t i = 0; i < specs.size(); ++i) {
         const navcore::TChartEntry& e = navcore::ChartRegList[i];
-        const ChartSpec& s = specs[i];
+        const ChartSheet& s = specs[i];
         EXPECT_EQ(e.Name.str(), s.Name);
         EXPECT_EQ(e.FileName.str(), s.FileName);
         EXPECT_EQ(e.Scale, s.Scale) << s.Name;
@@ -119,15 +119,15 @@ TEST_F(SampleDataTest, TheRegisterListsEveryChartWithItsCorners) {
 }
 
 TEST_F(SampleDataTest, TheChartsOverlapAndSpanTheScalesAndDepths) {
-    const std::vector<ChartSpec> specs = SampleCharts(false);
+    const std::vector<ChartSheet> specs = SampleCharts(false);
     std::set<int32_t> bits;
     int32_t smallest = INT32_MAX, largest = 0;
-    for (const ChartSpec& s : specs) {
+    for (const ChartSheet& s : specs) {
         bits.insert(s.Bits);
         smallest = std::min(smallest, s.Scale);
         largest = std::max(largest, s.Scale);
         bool overlaps = false;
-        for (const ChartSpec& o : specs)
+        for (const ChartSheet& o : specs)
             if (&o != &s && s.TLLat > o.BRLat && o.TLLat > s.BRLat && s.TLLong < o.BRLong &&
                 o.TLLong < s.BRLong)
                 overlaps = true;
@@ -152,7 +152,7 @@ TEST_F(SampleDataTest, TheSettingsPointAtTheChartsAndTraces) {
 // The bitmaps
 
 TEST_F(SampleDataTest, EachChartIsAnUncompressedBmpOfItsSizeAndDepth) {
-    for (const ChartSpec& s : SampleCharts(false)) {
+    for (const ChartSheet& s : SampleCharts(false)) {
         const std::string path = ChartPath(s);
         const std::vector<uint8_t> b = FileBytes(path);
         ASSERT_GE(b.size(), 54u) << path;
@@ -179,7 +179,7 @@ TEST_F(SampleDataTest, EachChartIsAnUncompressedBmpOfItsSizeAndDepth) {
 }
 
 TEST_F(SampleDataTest, TheStatedScaleMatchesThePixelsOfAMile) {
-    for (const ChartSpec& s : SampleCharts(true)) {
+    for (const ChartSheet& s : SampleCharts(true)) {
         // 0.4 mm a pixel: a mile of latitude is 1852 m / (scale * 0.4 mm) pixels.
         const double want = 1852.0e3 / (s.Scale * 0.4);
         const double got = s.Height / ((s.TLLat - s.BRLat) / 1000.0);
@@ -192,11 +192,11 @@ TEST_F(SampleDataTest, TheStatedScaleMatchesThePixelsOfAMile) {
 }
 
 TEST(SampleChartsTest, TheLargeChartIsOnlyMadeOnRequest) {
-    const std::vector<ChartSpec> normal = SampleCharts(false), large = SampleCharts(true);
+    const std::vector<ChartSheet> normal = SampleCharts(false), large = SampleCharts(true);
     EXPECT_EQ(large.size(), normal.size() + 1);
-    for (const ChartSpec& s : normal)
+    for (const ChartSheet& s : normal)
         EXPECT_LT(int64_t(s.Width) * s.Height, 4'000'000) << s.Name;
-    const ChartSpec& big = large.back();
+    const ChartSheet& big = large.back();
     EXPECT_EQ(big.Width, 10000);
     EXPECT_EQ(big.Height, 8000);
     EXPECT_EQ(big.Bits, 8);
@@ -205,7 +205,7 @@ TEST(SampleChartsTest, TheLargeChartIsOnlyMadeOnRequest) {
 // The coast on every chart lies where the land field puts it, read through the plotter's
 // georeference of the registered corners: a wrong corner or a flipped image shifts it.
 TEST_F(SampleDataTest, EveryChartShowsTheSameCoastAtItsRegisteredPositions) {
-    for (const ChartSpec& s : SampleCharts(false)) {
+    for (const ChartSheet& s : SampleCharts(false)) {
         const QImage img =
             QImage(QString::fromStdString(ChartPath(s))).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(img.isNull()) << s.Name;
@@ -235,7 +235,7 @@ TEST_F(SampleDataTest, EveryChartShowsTheSameCoastAtItsRegisteredPositions) {
 
 TEST_F(SampleDataTest, TheTrackStaysAtSeaOnEveryChart) {
     const std::vector<TrackFix> track = SailTrack();
-    for (const ChartSpec& s : SampleCharts(false)) {
+    for (const ChartSheet& s : SampleCharts(false)) {
         const QImage img =
             QImage(QString::fromStdString(ChartPath(s))).convertToFormat(QImage::Format_RGB32);
         const navcore::TWorldConvert w = ConvertFor(s);

@@ -36,9 +36,9 @@ double PixelsPerNM(int32_t scale) {
 }
 
 // A chart between two corners (degrees and minutes), its size from its scale.
-ChartSpec Sheet(const char* name, const char* file, int32_t scale, int32_t tlLat, int32_t tlLon,
+ChartSheet Sheet(const char* name, const char* file, int32_t scale, int32_t tlLat, int32_t tlLon,
                 int32_t brLat, int32_t brLon, int bits) {
-    ChartSpec s{name, file, scale, tlLat, tlLon, brLat, brLon, 0, 0, bits};
+    ChartSheet s{name, file, scale, tlLat, tlLon, brLat, brLon, 0, 0, bits};
     const double ppnm = PixelsPerNM(scale);
     const double midLat = (tlLat + brLat) / 2000.0 / 60.0 * kPi / 180.0;
     s.Height = static_cast<int32_t>(std::lround((tlLat - brLat) / 1000.0 * ppnm));
@@ -220,7 +220,7 @@ QString Degrees(int32_t pos, bool isLat) {
     return QString("%1°%2'%3").arg(deg).arg(m).arg(hemi);
 }
 
-void DrawGridAndMarks(QImage& img, const ChartSpec& s) {
+void DrawGridAndMarks(QImage& img, const ChartSheet& s) {
     Painter p(img);
     const int W = s.Width, H = s.Height;
     const double latSpan = s.TLLat - s.BRLat, lonSpan = s.BRLong - s.TLLong;
@@ -301,8 +301,8 @@ std::string Fixed(double v, int decimals) {
 
 }  // namespace
 
-std::vector<ChartSpec> SampleCharts(bool large) {
-    std::vector<ChartSpec> charts = {
+std::vector<ChartSheet> SampleCharts(bool large) {
+    std::vector<ChartSheet> charts = {
         Sheet("Skarn Approaches", "APPROACH.BMP", 200000, Pos(56, 20), Pos(2, 20), Pos(55, 40),
               Pos(3, 40), 8),
         Sheet("Skarn Sound", "SOUND.BMP", 100000, Pos(56, 12), Pos(2, 40), Pos(55, 52), Pos(3, 20),
@@ -314,7 +314,7 @@ std::vector<ChartSpec> SampleCharts(bool large) {
     };
     if (large) {
         // A survey sheet of 10,000 x 8,000 pixels for the benchmarks: 43.2' by 96.6' at 1:25000.
-        ChartSpec s{"Skarn Survey", "SURVEY.BMP", 25000, Pos(56, 21.6), Pos(2, 11.7),
+        ChartSheet s{"Skarn Survey", "SURVEY.BMP", 25000, Pos(56, 21.6), Pos(2, 11.7),
                     Pos(55, 38.4),  Pos(3, 48.3), 10000, 8000,          8};
         charts.push_back(s);
     }
@@ -332,7 +332,7 @@ bool IsSeaInk(uint8_t ink) {
     return ink >= kSeaFirst && ink < kSeaFirst + kSeaShades;
 }
 
-QImage DrawChart(const ChartSpec& s) {
+QImage DrawChart(const ChartSheet& s) {
     QImage img(s.Width, s.Height, QImage::Format_Indexed8);
     if (img.isNull()) return img;
     img.setColorTable(Palette());
@@ -469,8 +469,8 @@ bool MakeSampleData(const std::string& outDir, bool large, std::string& error) {
     fs::remove(ini, ec);
     fs::remove(reg, ec);
 
-    const std::vector<ChartSpec> charts = SampleCharts(large);
-    for (const ChartSpec& s : charts) {
+    const std::vector<ChartSheet> charts = SampleCharts(large);
+    for (const ChartSheet& s : charts) {
         const QImage img = DrawChart(s);
         const std::string file = (dir / "CHARTS" / s.FileName).string();
         if (img.isNull() || !img.save(QString::fromStdString(file), "BMP")) {

@@ -15,7 +15,7 @@
 namespace mkcharts {
 
 // One chart: its register entry and the size and depth of its bitmap.
-struct ChartSpec {
+struct ChartSheet {
     std::string Name;      // register key
     std::string FileName;  // bitmap in the chart directory
     int32_t Scale = 0;     // scale denominator
@@ -29,7 +29,7 @@ struct ChartSpec {
 };
 
 // The sample charts, smallest scale first; large adds the 10,000 x 8,000 8-bit survey sheet.
-std::vector<ChartSpec> SampleCharts(bool large);
+std::vector<ChartSheet> SampleCharts(bool large);
 
 // The land field at a position (position values): positive on land, negative at sea, the
 // depth growing with its magnitude. detailNM is the smallest feature worth drawing, nautical
@@ -51,7 +51,7 @@ bool IsLandInk(uint8_t ink);
 bool IsSeaInk(uint8_t ink);
 
 // The chart drawn: Format_Indexed8 for 8-bit charts, Format_RGB888 for 24-bit ones.
-QImage DrawChart(const ChartSpec& spec);
+QImage DrawChart(const ChartSheet& sheet);
 
 // One second of the sailed track.
 struct TrackFix {
