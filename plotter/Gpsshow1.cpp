@@ -305,8 +305,14 @@ void TFrm::FormCreate(TObject*) {
         };
     }
     navcore::CurrentChart.Scale = 0;
-    SetCaption("Kelvane");
+    ShowCaption("Kelvane");
     BoatC->SetVisible(false);
+
+    // The trace draws into the chart in the pixels shown, as the georeference gives them.
+    Trace = std::make_unique<navcore::TTrace>();
+    Trace->ChartCanvas = &Img->ShownCanvas();
+    Trace->WorldConvert = WorldConvert;
+    Trace->ChartLoaded = &ChartLoaded;
 
     TraceStart1->SetChecked(navcore::ShowTrace);
     navcore::SecTimer = navcore::TSecTimer{};
@@ -315,6 +321,7 @@ void TFrm::FormCreate(TObject*) {
 
     ReadInits();
     BoatColorPending = true;
+    if (navcore::ShowTrace) Trace->StartTrace();
     DashShowUpdate();
     OpenComPort(static_cast<uint8_t>(navcore::ComPort & 0xFF));
     RouteEditing = false;
@@ -437,6 +444,7 @@ void TFrm::Quit1Click(TObject*) {
 
 void TFrm::FormDestroy(TObject*) {
     ComTimer->SetEnabled(false);
+    if (Trace) Trace->StopTrace();
     if (!navcore::IniFileName.empty()) {
         const std::string pos =
             base::IntToStr(navcore::BoatData.Lon) + ";" + base::IntToStr(navcore::BoatData.Lat);
@@ -482,21 +490,14 @@ void TFrm::SetStatusColor(TStatusColor color) {
 
 // --- Handlers of the chart view, boat display, dashboard, marks, routes, traces, dialogs -----
 
-void TFrm::ShowBoat() {}
-void TFrm::CenterBoat() {}
-void TFrm::LoadNewChart() {}
-void TFrm::UtilSync() {}
 void TFrm::ShowDRPosition() {}
-void TFrm::FormResize(TObject*) {}
 void TFrm::UtilClick(TObject*) {}
 void TFrm::UtilDblClick(TObject*) {}
 void TFrm::UtilMouseDown(TObject*, widgets::TMouseButton, widgets::TShiftState, int32_t, int32_t) {}
 void TFrm::UtilMouseMove(TObject*, widgets::TShiftState, int32_t, int32_t) {}
 void TFrm::UtilMouseUp(TObject*, widgets::TMouseButton, widgets::TShiftState, int32_t, int32_t) {}
-void TFrm::OlayPaint(TObject*) {}
 void TFrm::NormalPopupPopup(TObject*) {}
 void TFrm::DashBoardDblClick(TObject*) {}
-void TFrm::NFBClick(TObject*) {}
 void TFrm::FindBestMap1Click(TObject*) {}
 void TFrm::PoslistAvail(TObject*) {}
 void TFrm::AllChartsAvail(TObject*) {}
@@ -511,12 +512,8 @@ void TFrm::SetMark1Click(TObject*) {}
 void TFrm::ClearMark1Click(TObject*) {}
 void TFrm::TraceStart1Click(TObject*) {}
 void TFrm::OldTrace1Click(TObject*) {}
-void TFrm::ZoomNormal1Click(TObject*) {}
-void TFrm::ZoomIn1Click(TObject*) {}
-void TFrm::ZoomOut1Click(TObject*) {}
 void TFrm::Parameters1Click(TObject*) {}
 void TFrm::DRUpdateClick(TObject*) {}
-void TFrm::Refresh1Click(TObject*) {}
 void TFrm::MANOVERBOARD1Click(TObject*) {}
 void TFrm::RouteLoadClick(TObject*) {}
 void TFrm::RouteSaveClick(TObject*) {}

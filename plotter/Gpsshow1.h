@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Real48.h"
+#include "navcore/Trace.h"
 #include "navcore/Types.h"
 #include "navcore/WorldConvert.h"
 #include "plotter/GpsPoll.h"
@@ -90,6 +93,7 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     bool BoatColorPending = false;  // take the boat colour from the options at the next drawing
     bool RouteEditing = false;      // the route editor is on
     navcore::TLatLon CursorPos;     // position under the mouse on the chart
+    std::unique_ptr<navcore::TTrace> Trace;  // the track recorder
 
     // --- Start-up, port, help, shutdown ------------------------------------------------------
     void FormCreate(TObject* Sender);
@@ -113,11 +117,66 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // The status on the info line and the dashboard.
     void UpdateError() override;
 
-    // --- Chart view, boat display, dashboard, marks, routes, traces, dialogs -----------------
-    // These handlers belong to the chart view, the boat display, the dashboard, the mouse modes
-    // and marks, the options and dead-reckoning dialogs and the route and trace commands; they do
-    // nothing until those are added.
+    // --- Chart view (ChartView.cpp) ----------------------------------------------------------
+    // All sizes and positions of the view are signed 16-bit pixels.
+    // The usable chart width: the smaller of Map's width and the client width beside the
+    // dashboard (less DashBoard's width while it is visible).
+    int16_t UsrWidth();
+    // The usable chart height: the smaller of Map's height and the client height above the info
+    // line (less InfoList's height while it is visible).
+    int16_t UsrHeight();
+    // Panel, overlay, shown size, scroll limits, pixels per mile and look-ahead in line with the
+    // image. Nothing while no chart is loaded.
+    void UtilSync() override;
+    // The window point where chart pixel p is shown.
+    TPoint16 WindowPos(TPoint16 p);
+    // Scrolls so that pos is shown at window point w (not clamped: the caller runs UtilSync).
+    void PositionMap(navcore::TLatLon pos, TPoint16 w);
+    // Loads the chart that CurrentChart names from ChartDir. A missing file: nothing happens. A
+    // file that cannot be read: the window is left as it was before (the chart shown, its caption,
+    // the boat, the port and the timer) and the error is raised for the error box; a later load
+    // of the same unchanged file does nothing.
+    void LoadNewChart() override;
+    // "&In" (x 3/2), "&Out" (x 2/3) and "&Normal" (1:1), anchored at CursorPoint. "In" beyond
+    // kMaxZoomSide and "Out" below kMinZoomSide pixels in either direction are refused and
+    // change nothing.
+    void ZoomNormal1Click(TObject* Sender);
+    void ZoomIn1Click(TObject* Sender);
+    void ZoomOut1Click(TObject* Sender);
+    static constexpr int32_t kMaxZoomSide = 32767;
+    static constexpr int32_t kMinZoomSide = 16;
     void FormResize(TObject* Sender);
+    // "&Refresh": repaints the chart image.
+    void Refresh1Click(TObject* Sender);
+
+    // --- Boat display (BoatDisplay.cpp) -------------------------------------------------------
+    // Readouts, then (when a redraw is due and the boat's pixels changed) the symbol, heading
+    // line and rings, the chart change when the boat has left the chart, and the trace.
+    void ShowBoat() override;
+    // The heading line (1.5 nautical miles ahead, in the boat's colour) and, with "Show Rings",
+    // an inverted ring at one mile and a dotted ring at half a mile, on the overlay.
+    void PaintRings(navcore::TBoatData& Boat, bool Show);
+    void HideBoat();
+    // Scrolls so that the boat is in the middle of the usable area (behind it with "Auto
+    // Offset" at 1 knot or more), within the scroll limits.
+    void CenterBoat() override;
+    // (Left, Top) moved by LookAheadPixels against the smoothed heading.
+    void LookAheadOffset(int16_t& Left, int16_t& Top);
+    // "&Find Boat".
+    void NFBClick(TObject* Sender);
+    // The overlay's paint: the heading line and rings of a placed boat.
+    void OlayPaint(TObject* Sender);
+    // The dashboard refresh; added with the dashboard.
+    void ShowInfo();
+
+    // Told every caption the window takes (the program writes them to the standard error for
+    // scripts when KELVANE_TEST_CAPTIONS is set).
+    static std::function<void(const std::string&)> CaptionHook;
+
+    // --- Dashboard, marks, routes, traces, dialogs ---------------------------------------------
+    // These handlers belong to the dashboard, the mouse modes and marks, the options and
+    // dead-reckoning dialogs and the route and trace commands; they do nothing until those are
+    // added.
     void UtilClick(TObject* Sender);
     void UtilDblClick(TObject* Sender);
     void UtilMouseDown(TObject* Sender, widgets::TMouseButton Button, widgets::TShiftState Shift,
@@ -125,10 +184,8 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void UtilMouseMove(TObject* Sender, widgets::TShiftState Shift, int32_t X, int32_t Y);
     void UtilMouseUp(TObject* Sender, widgets::TMouseButton Button, widgets::TShiftState Shift,
                      int32_t X, int32_t Y);
-    void OlayPaint(TObject* Sender);
     void NormalPopupPopup(TObject* Sender);
     void DashBoardDblClick(TObject* Sender);
-    void NFBClick(TObject* Sender);
     void FindBestMap1Click(TObject* Sender);
     void PoslistAvail(TObject* Sender);
     void AllChartsAvail(TObject* Sender);
@@ -143,12 +200,8 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void ClearMark1Click(TObject* Sender);
     void TraceStart1Click(TObject* Sender);
     void OldTrace1Click(TObject* Sender);
-    void ZoomNormal1Click(TObject* Sender);
-    void ZoomIn1Click(TObject* Sender);
-    void ZoomOut1Click(TObject* Sender);
     void Parameters1Click(TObject* Sender);
     void DRUpdateClick(TObject* Sender);
-    void Refresh1Click(TObject* Sender);
     void MANOVERBOARD1Click(TObject* Sender);
     void RouteLoadClick(TObject* Sender);
     void RouteSaveClick(TObject* Sender);
@@ -168,16 +221,25 @@ class TFrm : public widgets::TForm, public TGpsPoll {
 
   protected:
     void SetStatusColor(TStatusColor color) override;
-    void ShowBoat() override;
-    void CenterBoat() override;
-    void LoadNewChart() override;
-    void UtilSync() override;
     void ShowDRPosition() override;
 
   private:
     void BuildControls();
     void BuildMenus();
+    void ShowCaption(const std::string& text);
+    // The zoom commands' common frame; the new size from the present one.
+    void Zoom(int32_t newWidth, int32_t newHeight, bool normal);
+    // A bitmap that failed to load, as it was then (a replaced file is tried again).
+    struct TUnreadable {
+        std::string Path;
+        int64_t Size = 0;
+        int64_t Time = 0;
+    };
+    static TUnreadable Identify(const std::string& path);
+    bool KnownUnreadable(const std::string& path) const;
     std::unique_ptr<TVoskPort> gpsPort_;
+    navcore::TChartEntry shownChart_;  // the register entry of the chart shown
+    std::vector<TUnreadable> unreadable_;
 };
 
 // The main window.

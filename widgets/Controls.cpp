@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/Forms.h"
 #include "widgets/Menus.h"
@@ -341,8 +342,8 @@ void TButton::Clicked() {
 
 void TPicture::LoadFromFile(const std::string& path) {
     QImage img = LoadChartBitmap(path);
-    // One 32-bit copy: drawing on it and scaling parts of it need no further conversion.
-    if (img.format() != QImage::Format_RGB32) img.convertTo(QImage::Format_RGB32);
+    // Kept at its decoded depth: a chart of 8 bits converted to 32 would take four times the
+    // memory. The image control scales the part it shows and keeps drawings as ink.
     image_ = std::move(img);
     if (OnChange) OnChange();
 }
@@ -352,17 +353,90 @@ void TPicture::Assign(const QImage& image) {
     if (OnChange) OnChange();
 }
 
+namespace {
+
+// Pictures that take drawings into their pixels.
+bool DrawsIntoPixels(QImage::Format f) {
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+           f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Pictures that the painter scales straight from their pixels; others are converted part by part.
+bool PaintsDirectly(QImage::Format f) {
+    return DrawsIntoPixels(f) || f == QImage::Format_Indexed8;
+}
+
+// op moved from the pixels of a picture of size `from` to those of size `to`: a pixel lands on
+// the pixel under its centre.
+DrawOp ScaleOp(const DrawOp& op, QSize from, QSize to) {
+    if (from == to || from.width() <= 0 || from.height() <= 0) return op;
+    DrawOp m = op;
+    const double sx = double(to.width()) / from.width();
+    const double sy = double(to.height()) / from.height();
+    for (TPoint& q : m.Points) {
+        q.X = static_cast<int32_t>(std::floor((q.X + 0.5) * sx));
+        q.Y = static_cast<int32_t>(std::floor((q.Y + 0.5) * sy));
+    }
+    return m;
+}
+
+DrawOp ShiftOp(DrawOp op, int32_t dx, int32_t dy) {
+    for (TPoint& q : op.Points) {
+        q.X += dx;
+        q.Y += dy;
+    }
+    return op;
+}
+
+QRect ScaleRect(const QRect& r, QSize from, QSize to) {
+    if (from == to || from.width() <= 0 || from.height() <= 0) return r;
+    const double sx = double(to.width()) / from.width();
+    const double sy = double(to.height()) / from.height();
+    return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1);
+}
+
+bool Inverting(const DrawOp& op) {
+    return (op.Pen.Mode == pmNot || op.Pen.Mode == pmXor || op.Pen.Mode == pmNotXor) &&
+           (op.What == DrawOp::LineOp || op.What == DrawOp::PolylineOp ||
+            op.What == DrawOp::RectangleOp || op.What == DrawOp::EllipseOp);
+}
+
+// Draws the part src of img into target, scaled once.
+void DrawPart(QPainter& p, const QRectF& target, const QImage& img, const QRectF& src) {
+    if (PaintsDirectly(img.format())) {
+        p.drawImage(target, img, src);
+        return;
+    }
+    // Pictures of 1 or 4 bits: only the part shown is converted.
+    const QRect whole = src.toAlignedRect() & img.rect();
+    if (whole.isEmpty()) return;
+    const QImage part = img.copy(whole).convertToFormat(QImage::Format_RGB32);
+    p.drawImage(target, part, src.translated(-whole.topLeft()));
+}
+
+}  // namespace
+
+void ImageInkTarget::Apply(const DrawOp& op) {
+    const QImage& img = image_->CanvasImage();
+    if (img.isNull()) return;
+    image_->Draw(op, shown_ ? image_->ShownSize() : img.size());
+}
+
+TColor ImageInkTarget::PixelAt(int32_t x, int32_t y) {
+    const QImage& img = image_->CanvasImage();
+    if (img.isNull()) return -1;
+    return image_->ColourAt(x, y, shown_ ? image_->ShownSize() : img.size());
+}
+
 TImage::TImage(QWidget* parent)
     : TControlOf<QWidget>(parent),
-      target_([this]() -> QImage& { return CanvasImage(); }),
-      canvas_(&target_) {
+      target_(this, false),
+      shownTarget_(this, true),
+      canvas_(&target_),
+      shownCanvas_(&shownTarget_) {
     picture_.OnChange = [this] { PictureChanged(); };
-    target_.Drawn = [this](const QRect& r) {
-        if (stretch_ || picture_.Width() != width() || picture_.Height() != height())
-            update();
-        else
-            update(r);
-    };
 }
 
 QImage& TImage::CanvasImage() {
@@ -372,6 +446,52 @@ QImage& TImage::CanvasImage() {
         img.fill(Qt::white);
     }
     return img;
+}
+
+QSize TImage::ShownSize() const {
+    if (stretch_ && width() > 0 && height() > 0) return size();
+    return QSize(picture_.Width(), picture_.Height());
+}
+
+void TImage::Draw(const DrawOp& op, QSize refSize) {
+    QImage& img = CanvasImage();
+    const QSize shown = ShownSize();
+    if (DrawsIntoPixels(img.format())) {
+        const DrawOp m = ScaleOp(op, refSize, img.size());
+        {
+            QPainter p(&img);
+            PaintOp(p, m);
+        }
+        update(ScaleRect(OpBounds(m), img.size(), shown));
+        return;
+    }
+    if (Inverting(op) && !ink_.empty() && ink_.back().Op == op && ink_.back().RefSize == refSize)
+        ink_.pop_back();  // the second drawing undoes the first
+    else
+        ink_.push_back({op, refSize});
+    update(OpBounds(ScaleOp(op, refSize, shown)));
+}
+
+TColor TImage::ColourAt(int32_t x, int32_t y, QSize size) {
+    const QImage& img = CanvasImage();
+    if (x < 0 || y < 0 || x >= size.width() || y >= size.height()) return -1;
+    const int32_t px =
+        std::min(img.width() - 1, static_cast<int32_t>((x + 0.5) * img.width() / size.width()));
+    const int32_t py =
+        std::min(img.height() - 1, static_cast<int32_t>((y + 0.5) * img.height() / size.height()));
+    const QColor under = img.pixelColor(px, py);
+    if (ink_.empty()) return FromQColor(under);
+    // The ink over that one pixel, in the order it was drawn.
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(under);
+    {
+        QPainter p(&one);
+        for (const Ink& ink : ink_) {
+            const DrawOp m = ScaleOp(ink.Op, ink.RefSize, size);
+            if (OpBounds(m).contains(x, y)) PaintOp(p, ShiftOp(m, -x, -y));
+        }
+    }
+    return FromQColor(one.pixelColor(0, 0));
 }
 
 void TImage::SetAutoSize(bool a) {
@@ -385,6 +505,7 @@ void TImage::SetStretch(bool s) {
 }
 
 void TImage::PictureChanged() {
+    ink_.clear();
     if (autoSize_ && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
     Invalidate();
 }
@@ -393,14 +514,20 @@ void TImage::paintEvent(QPaintEvent* e) {
     const QImage& img = picture_.Image();
     if (img.isNull()) return;
     QPainter p(this);
-    const QRect r = e->rect();
-    if (stretch_ && width() > 0 && height() > 0) {
-        // Only the exposed part is scaled.
-        const qreal sx = qreal(img.width()) / width(), sy = qreal(img.height()) / height();
-        p.drawImage(QRectF(r), img,
-                    QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
-    } else {
-        p.drawImage(r.topLeft(), img, r);
+    const QSize shown = ShownSize();
+    const QRect r = e->rect() & QRect(QPoint(0, 0), shown);
+    if (!r.isEmpty()) {
+        // Only the exposed part is scaled, once.
+        const qreal sx = qreal(img.width()) / shown.width();
+        const qreal sy = qreal(img.height()) / shown.height();
+        DrawPart(p, QRectF(r), img,
+                 QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+    }
+    if (ink_.empty()) return;
+    p.setClipRect(e->rect());
+    for (const Ink& ink : ink_) {
+        const DrawOp m = ScaleOp(ink.Op, ink.RefSize, shown);
+        if (OpBounds(m).intersects(e->rect())) PaintOp(p, m);
     }
 }
 
@@ -434,7 +561,7 @@ void PaintSurface::Invalidate() {
     needPaint_ = true;
 }
 
-void PaintSurface::Paint(QPaintEvent*, const std::function<void()>& onPaint) {
+void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
     if (needPaint_) {
         needPaint_ = false;
         ops_.clear();
@@ -450,6 +577,9 @@ void PaintSurface::Paint(QPaintEvent*, const std::function<void()>& onPaint) {
     }
     if (ops_.empty()) return;
     QPainter p(w_);
+    // Clipped to what is exposed: an inverting figure works on a mask of its bounds within it,
+    // not of its whole size (a range ring of a zoomed chart spans thousands of pixels).
+    p.setClipRect(e->rect());
     for (const DrawOp& op : ops_)
         PaintOp(p, op);
 }

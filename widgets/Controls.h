@@ -290,14 +290,17 @@ class TButton : public TControlOf<QPushButton> {
 class TPicture {
   public:
     // Reads a bitmap file (BMP, any depth Qt reads, also RLE); the image allocation limit is
-    // raised so that large charts load. Raises EFOpenError when the file cannot be opened and
-    // EInvalidGraphic when it is not a readable picture; the picture shown before then stays.
+    // raised so that large charts load. The picture keeps the depth it was decoded to (a chart of
+    // 8 bits stays 8 bits a pixel in memory). Raises EFOpenError when the file cannot be opened
+    // and EInvalidGraphic when it is not a readable picture; the picture shown before then stays.
     void LoadFromFile(const std::string& path);
     int32_t Width() const { return image_.width(); }
     int32_t Height() const { return image_.height(); }
     bool Empty() const { return image_.isNull(); }
+    // The pixels as decoded; drawings made on a picture that is not 32-bit are not in them (see
+    // TImage).
     QImage& Image() { return image_; }
-    // Replaces the picture (tests, generated pictures).
+    // Replaces the picture with a 32-bit copy of image (tests, generated pictures).
     void Assign(const QImage& image);
     std::function<void()> OnChange;
 
@@ -315,29 +318,73 @@ class EInvalidGraphic : public base::Exception {
     using base::Exception::Exception;
 };
 
+class TImage;
+
+// Where the canvases of an image control draw: into the picture, in the picture's own pixels
+// (Canvas) or in the pixels of the control as it is shown (ShownCanvas; the same while the
+// picture is not stretched).
+class ImageInkTarget : public CanvasTarget {
+  public:
+    ImageInkTarget(TImage* image, bool shown) : image_(image), shown_(shown) {}
+    void Apply(const DrawOp& op) override;
+    TColor PixelAt(int32_t x, int32_t y) override;
+
+  private:
+    TImage* image_;
+    bool shown_;
+};
+
 // An image control showing a picture: AutoSize (default off) sizes it to the picture, Stretch
-// scales the picture to the control (only the part that is shown is scaled). Its canvas draws
-// into the picture; while the picture is empty the first drawing makes a white bitmap of the
-// control's size.
+// scales the picture to the control. Only the part that is exposed is scaled, once per paint;
+// no scaled copy of the picture is kept.
+//
+// Its canvases draw into the picture; while the picture is empty the first drawing makes a white
+// bitmap of the control's size. A 32-bit picture takes the drawings into its pixels. A picture of
+// another depth (a chart of 1, 4 or 8 bits a pixel) stays as it was decoded, and the drawings are
+// kept as ink: the operations, recorded with the size they were drawn at, are painted over the
+// picture at the size shown at every repaint (lines stay one pixel wide at any zoom). Either way
+// a drawing stays until the picture is replaced, and drawing the same inverting figure twice in a
+// row cancels out.
 class TImage : public TControlOf<QWidget> {
   public:
     explicit TImage(QWidget* parent = nullptr);
     TPicture& Picture() { return picture_; }
+    // Draws in picture pixels.
     TCanvas& Canvas() { return canvas_; }
+    // Draws in the pixels of the control as shown (stretched or not); what is drawn is scaled
+    // with the picture when the shown size changes.
+    TCanvas& ShownCanvas() { return shownCanvas_; }
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool a);
     bool Stretch() const { return stretch_; }
     void SetStretch(bool s);
+    // The size at which the picture is shown: the control's while stretched, else the picture's.
+    QSize ShownSize() const;
+    // Operations kept as ink (0 for a 32-bit picture).
+    size_t InkOps() const { return ink_.size(); }
 
   protected:
     void paintEvent(QPaintEvent* e) override;
 
   private:
+    friend class ImageInkTarget;
+    // One drawing kept as ink: the operation in the pixels of a picture of RefSize.
+    struct Ink {
+        DrawOp Op;
+        QSize RefSize;
+    };
     QImage& CanvasImage();
     void PictureChanged();
+    // Draws op (made in pixels of a picture of refSize) into the picture or keeps it as ink.
+    void Draw(const DrawOp& op, QSize refSize);
+    // The colour at (x, y) of the picture shown at `size`, with the ink over it; -1 outside.
+    TColor ColourAt(int32_t x, int32_t y, QSize size);
     TPicture picture_;
-    ImageCanvasTarget target_;
+    ImageInkTarget target_;
+    ImageInkTarget shownTarget_;
     TCanvas canvas_;
+    TCanvas shownCanvas_;
+    std::vector<Ink> ink_;
     bool autoSize_ = false;
     bool stretch_ = false;
 };

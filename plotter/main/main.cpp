@@ -3,7 +3,9 @@
 // A termination signal (SIGTERM, SIGINT, SIGHUP) closes the main window as the user does: the
 // quit question is asked and shutdown writes the settings. The environment variable
 // KELVANE_TEST_ANSWER ("yes" or "no") answers every question and message box without showing it,
-// and writes each one to the standard error, so that scripts can drive the program.
+// and writes each one to the standard error, so that scripts can drive the program;
+// KELVANE_TEST_CAPTIONS (any value) writes every caption of the main window there too (the chart
+// loaded shows in it).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -99,6 +101,11 @@ int main(int argc, char** argv) {
     navcore::SetSoundPlayer(PlayWarning);
     InstallScriptedAnswers();
     InstallCloseOnSignal();
+    if (const char* captions = std::getenv("KELVANE_TEST_CAPTIONS");
+        captions != nullptr && *captions != '\0')
+        plotter::TFrm::CaptionHook = [](const std::string& caption) {
+            std::fprintf(stderr, "kelvane: caption \"%s\"\n", caption.c_str());
+        };
 
     app.CreateForm(plotter::Frm);
     plotter::Frm->SetWindowState(widgets::wsMaximized);

@@ -1,7 +1,8 @@
 // The real kelvane program on a temporary data directory: nmea-replay plays a log into a
 // pseudo-terminal that the settings file maps to COM1, the program runs a few seconds, is closed
 // as a user closes it (the quit question answered), and its settings file must hold the position
-// that was sent.
+// that was sent. On the sample charts of mkcharts, a track with two turns must leave a trace file
+// of its turning points and bring up the next chart when the boat crosses into it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +23,7 @@
 
 #include "navcore/IniFile.h"
 #include "navcore/Nmea.h"
+#include "navcore/Trace.h"
 
 namespace {
 
@@ -204,6 +208,131 @@ TEST_F(EndToEnd, AnsweringNoKeepsItRunning) {
     EXPECT_FALSE(plotter->Wait(1500, status)) << "No keeps the program running";
     EXPECT_NE(ReadText(dir + "kelvane.err").find("\"Do you want to quit\""), std::string::npos);
     EXPECT_EQ(LastPosition(), "1;2") << "nothing written while it runs";
+}
+
+// --- The sample charts: the trace of a track and the chart change ------------------------------
+
+// A position value from degrees and minutes.
+int32_t Pos(int deg, double minutes) {
+    return static_cast<int32_t>(std::lround((deg * 60 + minutes) * 1000));
+}
+
+// "DDMM.MMM" or "DDDMM.MMM" of a position value.
+std::string NmeaCoord(int32_t v, int degDigits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*d%06.3f", degDigits, v / 60000, (v % 60000) / 1000.0);
+    return text;
+}
+
+struct Fix {
+    int32_t lat, lon;
+    int courseDeg;
+};
+
+class SampleChartsEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kv-e2e-charts-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = std::string(tmpl) + "/";
+        ASSERT_TRUE(std::filesystem::exists(kBin + "mkcharts")) << kBin;
+        Child gen({kBin + "mkcharts", dir}, {"QT_QPA_PLATFORM=offscreen"}, dir + "mkcharts.err");
+        int status = 0;
+        ASSERT_TRUE(gen.Wait(60000, status));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadText(dir + "mkcharts.err");
+        ASSERT_NE(ReadText(dir + "KELCHART.DIR").find("Skarn Harbour=HARBOUR.BMP"),
+                  std::string::npos);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string dir;
+};
+
+// The boat starts in Skarn Harbour (1:25000) west of Osker Passage (1:50000), runs east, turns
+// north-east, turns east again and crosses the harbour chart's east edge into Osker Passage.
+// At each turn it holds a second on the new course, so that a redraw falls on the turning point.
+TEST_F(SampleChartsEndToEnd, TraceHoldsTheTurningPointsAndTheNextChartComesUp) {
+    const Fix s0{Pos(56, 1.0), Pos(2, 51.0), 90};
+    const Fix t1{Pos(56, 1.0), Pos(2, 53.0), 45};
+    const Fix t2{Pos(56, 2.0), Pos(2, 54.5), 90};
+    std::vector<Fix> track;
+    auto hold = [&](const Fix& f, int n) { track.insert(track.end(), n, f); };
+    auto leg = [&](const Fix& from, const Fix& to, int n, int course) {
+        for (int i = 1; i <= n; ++i)
+            track.push_back({from.lat + (to.lat - from.lat) * i / n,
+                             from.lon + (to.lon - from.lon) * i / n, course});
+    };
+    hold(s0, 16);  // the first seconds may go before the plotter has opened the port
+    leg(s0, {t1.lat, t1.lon, 90}, 6, 90);
+    hold(t1, 6);
+    leg(t1, {t2.lat, t2.lon, 45}, 6, 45);
+    hold(t2, 6);
+    leg(t2, {Pos(56, 2.0), Pos(3, 0.0), 90}, 12, 90);
+    std::ofstream log(dir + "track.nmea", std::ios::binary);
+    int second = 0;
+    for (const Fix& f : track) {
+        char t[16];
+        std::snprintf(t, sizeof t, "10%02d%02d", second / 60, second % 60);
+        ++second;
+        log << navcore::AddChecksum("$GPRMC," + std::string(t) + ",A," + NmeaCoord(f.lat, 2) +
+                                    ",N," + NmeaCoord(f.lon, 3) + ",E,6.0," +
+                                    std::to_string(f.courseDeg) + ".0,150624,1.0,W")
+            << "\n";
+    }
+    log.close();
+
+    Child replay({kBin + "nmea-replay", "--rate", "4", "--hold", dir + "track.nmea"}, {},
+                 dir + "replay.err");
+    const std::string slave = replay.ReadLine(5000);
+    ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
+    // Every redraw and fix reach the trace; automatic chart choice on.
+    std::ofstream(dir + "KELVANE.INI", std::ios::binary)
+        << "[Program Setup]\r\nCom Port=1\r\nShow Time=1\r\nTrace Time=1\r\n"
+        << "Trace Distance=0\r\nTrace CompDev=10\r\n"
+        << "[Program State]\r\nAuto Scroll=1\r\nShow Trace=1\r\nWarning Sound=0\r\n"
+        << "[Ports]\r\nCOM1=" << slave << "\r\n";
+    Child plotter({kBin + "kelvane"},
+                  {"KELVANE_HOME=" + dir, "QT_QPA_PLATFORM=offscreen", "KELVANE_TEST_ANSWER=yes",
+                   "KELVANE_TEST_CAPTIONS=1"},
+                  dir + "kelvane.err");
+    // The track lasts 13 seconds at four fixes a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(track.size() * 250 + 2500));
+    ASSERT_TRUE(plotter.Running()) << ReadText(dir + "kelvane.err");
+    kill(plotter.Pid(), SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(plotter.Wait(15000, status)) << ReadText(dir + "kelvane.err");
+    kill(replay.Pid(), SIGTERM);
+    replay.Wait(3000, status);
+
+    const std::string err = ReadText(dir + "kelvane.err");
+    const std::size_t harbour = err.find("caption \"Kelvane - [Skarn Harbour. 1:25000]\"");
+    const std::size_t osker = err.find("caption \"Kelvane - [Osker Passage. 1:50000]\"");
+    ASSERT_NE(harbour, std::string::npos) << err;
+    ASSERT_NE(osker, std::string::npos) << err;
+    EXPECT_LT(harbour, osker) << "the harbour chart first, then the next one";
+
+    std::vector<std::filesystem::path> traces;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "TRACES"))
+        if (e.path().extension() == ".TRC") traces.push_back(e.path());
+    ASSERT_EQ(traces.size(), 1u) << err;
+    const std::string bytes = ReadText(traces[0].string());
+    ASSERT_EQ(bytes.size() % navcore::kTraceRecordSize, 0u);
+    std::vector<navcore::TTracePoint> points;
+    for (std::size_t at = 0; at < bytes.size(); at += navcore::kTraceRecordSize)
+        points.push_back(
+            navcore::DecodeTracePoint(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+    ASSERT_EQ(points.size(), 3u) << err;
+    const Fix turns[] = {s0, t1, t2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(points[i].Lat, turns[i].lat) << i;
+        EXPECT_EQ(points[i].Lon, turns[i].lon) << i;
+        EXPECT_NEAR(static_cast<double>(points[i].Course.Value()) * 180 / M_PI, turns[i].courseDeg,
+                    1e-6)
+            << i;
+    }
 }
 
 }  // namespace

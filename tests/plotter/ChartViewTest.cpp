@@ -1,0 +1,396 @@
+// The chart view: chart bitmaps of every kind that the old platform wrote, the loading of a chart
+// with its failures, the zoom commands and their limits, the scroll limits of the panel, the
+// usable area and the pixel scale.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "ChartTestKit.h"
+#include "navcore/ChartRegister.h"
+#include "navcore/Globals.h"
+#include "navcore/WorldConvert.h"
+#include "plotter/Gpsshow1.h"
+#include "plotter/PlotState.h"
+#include "widgets/Controls.h"
+
+namespace {
+
+using kvtest::BmpLayout;
+using plotter::ChartLoaded;
+using plotter::Frm;
+
+class ChartView : public kvtest::ChartFixture {
+  protected:
+    void StartWithHarbour(const std::string& ini = "", int w = 800, int h = 600) {
+        WriteChart("HARBOUR.BMP", kvtest::PatternChart(1000, 800));
+        Start({kvtest::kHarbourEntry}, ini, w, h);
+    }
+};
+
+// --- Chart bitmaps -----------------------------------------------------------------------------
+
+TEST_F(ChartView, EveryKindOfBmpLoadsAndShowsAtItsDepth) {
+    struct Kind {
+        const char* name;
+        uint16_t bits;
+        kvtest::BmpCompression compression;
+        bool topDown;
+    } kinds[] = {
+        {"1-bit", 1, kvtest::kRgb, false},         {"1-bit top-down", 1, kvtest::kRgb, true},
+        {"4-bit", 4, kvtest::kRgb, false},         {"4-bit top-down", 4, kvtest::kRgb, true},
+        {"RLE4", 4, kvtest::kRle4, false},         {"8-bit", 8, kvtest::kRgb, false},
+        {"8-bit top-down", 8, kvtest::kRgb, true}, {"RLE8", 8, kvtest::kRle8, false},
+        {"24-bit", 24, kvtest::kRgb, false},       {"24-bit top-down", 24, kvtest::kRgb, true},
+    };
+    // An odd width (row padding, half bytes), a band of changing pixels (RLE absolute runs).
+    const int32_t w = 101, h = 60;
+    const std::vector<uint32_t> colours = {0x000000, 0xFF0000, 0x0000FF, 0x00FF00};
+    auto index = [&](uint16_t bits, int32_t x, int32_t y) -> uint32_t {
+        const bool band = y >= h / 4 && y < h / 4 + 4;
+        if (bits == 1) return band ? static_cast<uint32_t>(x % 2) : ((x < w / 2) != (y < h / 4));
+        if (band) return 1 + static_cast<uint32_t>(x % 3);
+        if (y < h / 4) return 3;
+        return x < w / 2 ? 1 : 2;
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        BmpLayout b;
+        b.Width = w;
+        b.Height = h;
+        b.Bits = k.bits;
+        b.Compression = k.compression;
+        b.TopDown = k.topDown;
+        const std::vector<uint32_t> palette =
+            k.bits == 1 ? std::vector<uint32_t>{0xFFFFFF, 0x000000} : colours;
+        if (k.bits != 24) b.Palette = palette;
+        b.Pixel = [&](int32_t x, int32_t y) {
+            const uint32_t i = index(k.bits, x, y);
+            return k.bits == 24 ? palette[i] : i;
+        };
+        WriteChart("HARBOUR.BMP", b);
+        Start({kvtest::kHarbourEntry});
+        Load("Harbour");
+        ASSERT_TRUE(ChartLoaded);
+        EXPECT_EQ(navcore::CurrentChart.Valid, 0);
+        ASSERT_EQ(frm->Img->Width(), w);
+        ASSERT_EQ(frm->Img->Height(), h);
+        if (k.bits <= 8) {
+            EXPECT_LE(frm->Img->Picture().Image().depth(), 8) << "kept at its depth";
+        }
+        const QImage shown = GrabMap();
+        int wrong = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if ((shown.pixel(x, y) & 0xFFFFFF) != palette[index(k.bits, x, y)]) ++wrong;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// --- Loading a chart ----------------------------------------------------------------------------
+
+TEST_F(ChartView, LoadSetsUpTheViewAndTheFirstNeedsTheCallersSync) {
+    StartWithHarbour();
+    Boat(3025000, -80000);
+    Ticks(7);
+    frm->ChartPollCount = 20;
+    ASSERT_TRUE(navcore::ReadChartEntry("Harbour", navcore::CurrentChart));
+    frm->LoadNewChart();
+    EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+    EXPECT_EQ(navcore::CurrentChart.Valid, 0);
+    EXPECT_TRUE(ChartLoaded);
+    EXPECT_TRUE(frm->Map->Visible());
+    EXPECT_TRUE(frm->ComTimer->Enabled());
+    EXPECT_EQ(plotter::ComState, 1);
+    EXPECT_FALSE(frm->SUPopup->AutoPopup());
+    EXPECT_EQ(frm->ChartPollCount, 0);
+    const navcore::TWorldConvert& wc = *plotter::WorldConvert;
+    EXPECT_EQ(wc.NormWidth, 1000);
+    EXPECT_EQ(wc.NormHeight, 800);
+    EXPECT_EQ(wc.ViewWidth, 1000);
+    EXPECT_EQ(wc.LatTop, kvtest::kHarbourTop);
+    EXPECT_EQ(wc.LongLeft, kvtest::kHarbourLeft);
+    EXPECT_EQ(wc.LatSpan, -10000);
+    EXPECT_EQ(wc.LongSpan, 20000);
+    EXPECT_EQ(wc.LatBottom, kvtest::kHarbourBottom);
+    EXPECT_EQ(wc.LongRight, kvtest::kHarbourRight);
+    const navcore::TBoatData& b = navcore::BoatData;
+    EXPECT_TRUE(b.BoatPlaced);
+    EXPECT_FALSE(b.RingsShown);
+    EXPECT_TRUE(b.ForceRedraw);
+    EXPECT_EQ(b.ScreenX, 500);  // 500.5 rounds to even
+    EXPECT_EQ(b.ScreenY, 400);  // 400.5 rounds to even
+    EXPECT_EQ(b.LastDrawTick, 7);
+    EXPECT_EQ(frm->Trace->LastDrawn, b.Position());
+    EXPECT_EQ(b.PixPerNM, 0) << "the first load's own sync does nothing";
+    frm->UtilSync();
+    EXPECT_EQ(b.PixPerNM, 79);  // (-5000 + 800 * 1000) div -10000 = -79
+    EXPECT_EQ(b.RingCount, 1);
+    EXPECT_EQ(b.DrawnX, -10000);
+    EXPECT_EQ(frm->LookAheadPixels, 195);  // 585 div 3 < 800 div 3
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+TEST_F(ChartView, MissingBitmapChangesNothing) {
+    StartWithHarbour();
+    Load("Harbour");
+    frm->ComTimer->SetEnabled(false);
+    const std::string reg = "[RegisterdCharts]\r\n" + std::string(kvtest::kHarbourEntry) +
+                            "\r\nGone=GONE.BMP;50000;05040000N;00130000W;05020000N;00110000W;\r\n";
+    home->Write("KELCHART.DIR", reg);
+    ASSERT_TRUE(navcore::ReadChartEntry("Gone", navcore::CurrentChart));
+    frm->LoadNewChart();
+    EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+    EXPECT_FALSE(frm->ComTimer->Enabled()) << "the timer is not touched";
+    EXPECT_EQ(navcore::CurrentChart.Name, "Gone");
+    EXPECT_EQ(navcore::CurrentChart.Valid, 1);
+    EXPECT_EQ(plotter::WorldConvert->LatTop, kvtest::kHarbourTop);
+    EXPECT_EQ(frm->Img->Width(), 1000);
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+// A bitmap that exists but cannot be read leaves the window as it was: the chart shown, its
+// caption and entry, the boat, the port and the timer; the error goes to the error box once.
+TEST_F(ChartView, UnreadableBitmapRestoresTheWindow) {
+    std::string truncated = kvtest::MakeBmp(kvtest::PatternChart(200, 100));
+    truncated.resize(truncated.size() / 2);
+    std::string huge = kvtest::MakeBmp(kvtest::PatternChart(8, 8));
+    for (int at : {18, 22}) {  // width and height: 60000 each
+        huge[at] = static_cast<char>(60000 & 0xFF);
+        huge[at + 1] = static_cast<char>(60000 >> 8);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"not a BMP", "GIF89a this is a picture of another kind, not a bitmap"},
+        {"truncated", truncated},
+        {"60000 x 60000", huge},
+        {"empty file", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        home->Write("CHARTS/BAD.BMP", c.bytes);
+        WriteChart("HARBOUR.BMP", kvtest::PatternChart(1000, 800));
+        Start({kvtest::kHarbourEntry, "Bad=BAD.BMP;50000;05040000N;00130000W;05010000N;00100000W;"},
+              "[Program Setup]\r\nShow Time=0\r\n[Program State]\r\nAuto Scroll=0\r\n");
+        Boat(3025000, -80000);
+        Load("Harbour");
+        frm->ShowBoat();
+        ASSERT_TRUE(frm->BoatC->Visible());
+        ASSERT_TRUE(frm->ComTimer->Enabled());
+
+        ASSERT_TRUE(navcore::ReadChartEntry("Bad", navcore::CurrentChart));
+        EXPECT_THROW(frm->LoadNewChart(), widgets::EInvalidGraphic);
+        EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+        EXPECT_TRUE(frm->ComTimer->Enabled());
+        EXPECT_EQ(plotter::ComState, 1);
+        EXPECT_TRUE(frm->BoatC->Visible());
+        EXPECT_EQ(navcore::CurrentChart.Name, "Harbour");
+        EXPECT_EQ(plotter::WorldConvert->LatTop, kvtest::kHarbourTop);
+        EXPECT_EQ(frm->Img->Picture().Width(), 1000);
+        EXPECT_EQ(frm->Img->Width(), 1000);
+
+        // Asked again (the best-chart check every few ticks): silent, the chart shown stays.
+        ASSERT_TRUE(navcore::ReadChartEntry("Bad", navcore::CurrentChart));
+        EXPECT_NO_THROW(frm->LoadNewChart());
+        EXPECT_EQ(navcore::CurrentChart.Name, "Harbour");
+        EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+
+        // Once the file is mended it loads.
+        WriteChart("BAD.BMP", kvtest::PatternChart(300, 200));
+        ASSERT_TRUE(navcore::ReadChartEntry("Bad", navcore::CurrentChart));
+        EXPECT_NO_THROW(frm->LoadNewChart());
+        EXPECT_EQ(frm->Caption(), "Kelvane - [Bad. 1:50000]");
+        EXPECT_EQ(frm->Img->Width(), 300);
+    }
+}
+
+TEST_F(ChartView, UnreadableFirstChartLeavesNoChartShown) {
+    home->Write("CHARTS/HARBOUR.BMP", "BM but nothing more");
+    Start({kvtest::kHarbourEntry}, "[Program State]\r\nAuto Scroll=1\r\n");
+    frm->ComTimer->SetEnabled(true);
+    Boat(3025000, -80000);
+    navcore::BoatData.ForceRedraw = true;
+    // The automatic choice at the boat's redraw raises once; later redraws are quiet.
+    EXPECT_THROW(frm->ShowBoat(), widgets::EInvalidGraphic);
+    EXPECT_FALSE(ChartLoaded);
+    EXPECT_FALSE(frm->Map->Visible());
+    EXPECT_EQ(frm->Caption(), "Kelvane");
+    EXPECT_TRUE(frm->ComTimer->Enabled());
+    navcore::BoatData.ForceRedraw = true;
+    EXPECT_NO_THROW(frm->ShowBoat());
+    EXPECT_FALSE(ChartLoaded);
+    EXPECT_EQ(navcore::CurrentChart.Scale, 0);
+}
+
+// --- Zoom ----------------------------------------------------------------------------------------
+
+TEST_F(ChartView, ZoomSizesTruncateAndNormalRestores) {
+    WriteChart("HARBOUR.BMP", kvtest::PatternChart(1000, 800));
+    WriteChart("ODD.BMP", kvtest::PatternChart(1001, 801));
+    Start({kvtest::kHarbourEntry, "Odd=ODD.BMP;25000;05030000N;00130000W;05020000N;00110000W;"});
+    Boat(3025000, -80000);
+    Load("Harbour");
+    auto size = [&] { return std::pair(frm->Img->Width(), frm->Img->Height()); };
+    frm->ZoomIn1Click(nullptr);
+    EXPECT_EQ(size(), std::pair(1500, 1200));
+    EXPECT_EQ(plotter::WorldConvert->ViewWidth, 1500);
+    EXPECT_EQ(plotter::WorldConvert->ViewHeight, 1200);
+    EXPECT_EQ(frm->Map->Width(), 1500);
+    EXPECT_EQ(frm->Olay->Height(), 1200);
+    EXPECT_EQ(navcore::BoatData.PixPerNM, 119);  // (-5000 + 1200000) div -10000
+    frm->ZoomOut1Click(nullptr);
+    EXPECT_EQ(size(), std::pair(1000, 800));
+
+    Load("Odd");
+    frm->ZoomOut1Click(nullptr);
+    EXPECT_EQ(size(), std::pair(667, 534));
+    frm->ZoomIn1Click(nullptr);
+    EXPECT_EQ(size(), std::pair(1000, 801)) << "repeated zooming drifts by the truncation";
+    frm->ZoomNormal1Click(nullptr);
+    EXPECT_EQ(size(), std::pair(1001, 801));
+    EXPECT_FALSE(frm->Img->Stretch());
+    EXPECT_EQ(plotter::WorldConvert->ViewWidth, 1001);
+}
+
+TEST_F(ChartView, ZoomLimitsRefuseAndChangeNothing) {
+    WriteChart("WIDE.BMP", kvtest::PatternChart(22000, 20));
+    WriteChart("SMALL.BMP", kvtest::PatternChart(20, 24));
+    WriteChart("EDGE.BMP", kvtest::PatternChart(24, 24));
+    Start({"Wide=WIDE.BMP;25000;05030000N;00130000W;05020000N;00110000W;",
+           "Small=SMALL.BMP;25000;05030000N;00130000W;05020000N;00110000W;",
+           "Edge=EDGE.BMP;25000;05030000N;00130000W;05020000N;00110000W;"});
+    Boat(3025000, -80000);
+    Load("Wide");
+    frm->Map->SetLeft(-5000);
+    plotter::CursorPoint = {6000, 10};
+    frm->ZoomIn1Click(nullptr);  // 33000 pixels
+    EXPECT_EQ(frm->Img->Width(), 22000);
+    EXPECT_EQ(frm->Map->Left(), -5000);
+    EXPECT_FALSE(frm->Img->Stretch());
+    EXPECT_EQ(plotter::WorldConvert->ViewWidth, 22000);
+
+    Load("Small");
+    frm->ZoomOut1Click(nullptr);  // 13 x 16
+    EXPECT_EQ(frm->Img->Width(), 20);
+    EXPECT_EQ(frm->Img->Height(), 24);
+    Load("Edge");
+    frm->ZoomOut1Click(nullptr);  // 16 x 16: allowed
+    EXPECT_EQ(frm->Img->Width(), 16);
+    EXPECT_EQ(frm->Img->Height(), 16);
+}
+
+TEST_F(ChartView, ZoomKeepsThePlaceUnderTheMouseOrPutsTheBoatThere) {
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "manual");
+        TearDown();
+        SetUp();
+        StartWithHarbour(std::string("[Program State]\r\nAuto Scroll=") + (automatic ? "1" : "0") +
+                         "\r\n");
+        Boat(3025000, -80000);
+        Load("Harbour");
+        frm->Map->SetLeft(-100);
+        frm->Map->SetTop(-50);
+        plotter::CursorPoint = {400, 300};
+        const navcore::TLatLon under = plotter::WorldConvert->PointToPos({400, 300});
+        // No redraw due: the boat display does not centre the chart afterwards.
+        navcore::BoatData.ForceRedraw = false;
+        navcore::SecTimer.GetTicks(navcore::BoatData.LastDrawTick);
+        frm->ZoomIn1Click(nullptr);
+        EXPECT_EQ(plotter::WindowPoint.X, 300);
+        EXPECT_EQ(plotter::WindowPoint.Y, 250);
+        const navcore::TLatLon anchor = automatic ? navcore::BoatData.Position() : under;
+        EXPECT_EQ(plotter::WorldConvert->LonToX(anchor.Lon) + frm->Map->Left(), 300);
+        EXPECT_EQ(plotter::WorldConvert->LatToY(anchor.Lat) + frm->Map->Top(), 250);
+    }
+}
+
+// --- Scroll limits, usable area, resize ----------------------------------------------------------
+
+TEST_F(ChartView, PanelNeverLeavesAGapOrPassesTheUsableArea) {
+    WriteChart("HARBOUR.BMP", kvtest::PatternChart(1000, 800));
+    WriteChart("TINY.BMP", kvtest::PatternChart(300, 200));
+    Start({kvtest::kHarbourEntry, "Tiny=TINY.BMP;25000;05030000N;00130000W;05020000N;00110000W;"});
+    Boat(3025000, -80000);
+    Load("Harbour");
+    // The boat lies on chart pixel (500, 400).
+    const struct {
+        int16_t x, y;       // the window point asked for the boat's position
+        int32_t left, top;  // where the panel ends up
+    } cases[] = {
+        {500, 400, 0, 0},            // (0, 0) asked exactly
+        {900, 700, 0, 0},            // a gap at the left and upper edges
+        {-3000, -3000, -200, -215},  // past the right and lower edges: 800 - 1000, 585 - 800
+        {350, 300, -150, -100},      // within the limits: kept
+    };
+    const navcore::TLatLon at = navcore::BoatData.Position();
+    for (const auto& c : cases) {
+        frm->PositionMap(at, {c.x, c.y});
+        frm->UtilSync();
+        EXPECT_EQ(frm->Map->Left(), c.left) << c.x;
+        EXPECT_EQ(frm->Map->Top(), c.top) << c.y;
+        EXPECT_GE(frm->Map->Left() + frm->Map->Width(), frm->UsrWidth());
+        EXPECT_GE(frm->Map->Top() + frm->Map->Height(), frm->UsrHeight());
+    }
+    Load("Tiny");
+    frm->PositionMap(at, {-400, -400});
+    frm->UtilSync();
+    EXPECT_EQ(frm->Map->Left(), 0) << "a chart smaller than the usable area stays at the corner";
+    EXPECT_EQ(frm->Map->Top(), 0);
+    EXPECT_EQ(frm->UsrWidth(), 300);
+    EXPECT_EQ(frm->UsrHeight(), 200);
+}
+
+TEST_F(ChartView, UsableAreaLeavesOutTheDashboardAndTheInfoLine) {
+    StartWithHarbour();
+    Boat(3025000, -80000);
+    Load("Harbour");
+    ASSERT_EQ(frm->ClientWidth(), 800);
+    ASSERT_EQ(frm->ClientHeight(), 600);
+    const struct {
+        bool dashboard, infoLine;
+        int16_t w, h, lookAhead;
+    } cases[] = {
+        {false, true, 800, 585, 195},
+        {true, true, 689, 585, 195},
+        {true, false, 689, 600, 200},
+        {false, false, 800, 600, 200},
+    };
+    for (const auto& c : cases) {
+        frm->DashBoard->SetVisible(c.dashboard);
+        frm->InfoList->SetVisible(c.infoLine);
+        frm->UtilSync();
+        EXPECT_EQ(frm->UsrWidth(), c.w) << c.dashboard << c.infoLine;
+        EXPECT_EQ(frm->UsrHeight(), c.h) << c.dashboard << c.infoLine;
+        EXPECT_EQ(frm->LookAheadPixels, c.lookAhead) << c.dashboard << c.infoLine;
+    }
+}
+
+TEST_F(ChartView, ResizeKeepsTheLeastWindowSize) {
+    StartWithHarbour();
+    Boat(3025000, -80000);
+    Load("Harbour");
+    frm->SetWidth(300);
+    frm->SetHeight(200);
+    frm->FormResize(frm.get());
+    EXPECT_EQ(frm->Width(), 500);
+    EXPECT_EQ(frm->Height(), 450);
+    EXPECT_EQ(navcore::BoatData.DrawnX, -10000) << "the next due redraw draws";
+}
+
+TEST_F(ChartView, RefreshClearsTheRingsFlag) {
+    StartWithHarbour();
+    Boat(3025000, -80000);
+    Load("Harbour");
+    navcore::BoatData.RingsShown = true;
+    frm->Refresh1Click(nullptr);
+    EXPECT_FALSE(navcore::BoatData.RingsShown);
+}
+
+}  // namespace

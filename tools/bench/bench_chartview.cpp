@@ -1,0 +1,259 @@
+// The chart view with a scanned chart of 10,000 x 8,000 pixels (8 bits, 80 MB on disk):
+//  - loading it through LoadNewChart's path against a bare QImageReader read of the same file;
+//  - one zoom step in and out;
+//  - one full paint of the chart view (chart, trace, overlay, symbols) of a 1920 x 1080 window at
+//    zoom 1, 2.25 and 0.44, against a bare QPainter::drawImage of the same visible area;
+//  - the peak memory (ru_maxrss growth) of a load and of zooming and painting.
+// The chart is written by the benchmark itself into a temporary directory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "navcore/ChartRegister.h"
+#include "navcore/Globals.h"
+#include "plotter/Gpsshow1.h"
+#include "plotter/PlotState.h"
+#include "widgets/Forms.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kW = 10000, kH = 8000;
+constexpr int kWinW = 1920, kWinH = 1080;
+
+void Put16(std::ofstream& o, uint32_t v) {
+    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    o.write(b, 2);
+}
+void Put32(std::ofstream& o, uint32_t v) {
+    Put16(o, v & 0xFFFF);
+    Put16(o, v >> 16);
+}
+
+// An 8-bit chart of 1:25000 (185 pixels a nautical mile, 43' of latitude by 97' of longitude at
+// 56 N): sea shades in bands, a coast, a grid every 500 pixels.
+void WriteLargeChart(const std::string& path) {
+    std::ofstream o(path, std::ios::binary);
+    const uint32_t offset = 14 + 40 + 256 * 4;
+    const uint32_t data = static_cast<uint32_t>(kW) * kH;  // rows of 10,000 need no padding
+    o.write("BM", 2);
+    Put32(o, offset + data);
+    Put32(o, 0);
+    Put32(o, offset);
+    Put32(o, 40);
+    Put32(o, kW);
+    Put32(o, kH);
+    Put16(o, 1);
+    Put16(o, 8);
+    for (uint32_t v : {0u, data, 2835u, 2835u, 256u, 0u})
+        Put32(o, v);
+    for (uint32_t i = 0; i < 256; ++i)
+        Put32(o, (i * 0x010203u) & 0xFFFFFF);
+    std::string row(kW, '\0');
+    for (int32_t r = 0; r < kH; ++r) {
+        const int32_t y = kH - 1 - r;
+        const int32_t coast = 6000 + (y % 700) - 350;
+        for (int32_t x = 0; x < kW; ++x) {
+            uint8_t v = x > coast ? 200 : static_cast<uint8_t>(20 + (x / 400 + y / 300) % 24);
+            if (x % 500 == 0 || y % 500 == 0) v = 1;
+            row[static_cast<size_t>(x)] = static_cast<char>(v);
+        }
+        o.write(row.data(), kW);
+    }
+}
+
+long MaxRssKB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The application, the data directory and the main window on the large chart.
+struct World {
+    std::string dir;
+    std::string chart;
+    std::unique_ptr<plotter::TFrm> frm;
+
+    World() {
+        static int argc = 1;
+        static char name[] = "bench_chartview";
+        static char* argv[] = {name, nullptr};
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        new widgets::TApplication(argc, argv);
+        dir = (fs::temp_directory_path() / ("kv-bench-chartview-" + std::to_string(getpid())))
+                  .string() +
+              "/";
+        fs::create_directories(dir + "CHARTS");
+        chart = dir + "CHARTS/SURVEY.BMP";
+        WriteLargeChart(chart);
+        std::ofstream(dir + "KELCHART.DIR", std::ios::binary)
+            << "[RegisterdCharts]\r\nSurvey=SURVEY.BMP;25000;05640000N;00300000E;05557000N;"
+               "00437000E;\r\n";
+        std::ofstream(dir + "KELVANE.INI", std::ios::binary)
+            << "[Program State]\r\nShow Trace=0\r\nAuto Scroll=0\r\n";
+        setenv("KELVANE_HOME", dir.c_str(), 1);
+        navcore::ResetGlobals();
+        plotter::ResetPlotState();
+        frm = std::make_unique<plotter::TFrm>();
+        plotter::Frm = frm.get();
+        frm->FormCreate(frm.get());
+        frm->ComTimer->SetEnabled(false);
+        frm->resize(kWinW, kWinH);
+        frm->show();
+        navcore::BoatData.Lat = 3378000;  // 56 18 N 3 48 E: the middle of the chart
+        navcore::BoatData.Lon = 228000;
+    }
+    ~World() {
+        frm.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void Load() {
+        navcore::ReadChartEntry("Survey", navcore::CurrentChart);
+        frm->LoadNewChart();
+        frm->UtilSync();
+    }
+    // The boat shown, a trace of 200 legs drawn into the chart.
+    void Decorate() {
+        navcore::BoatData.ForceRedraw = true;
+        frm->ShowBoat();
+        widgets::TCanvas& c = frm->Img->ShownCanvas();
+        c.Pen().SetColor(widgets::clRed);
+        c.MoveTo(3000, 3000);
+        for (int i = 0; i < 200; ++i)
+            c.LineTo(3000 + i * 20, 3000 + (i % 2) * 40 + i * 10);
+    }
+    void Center() {
+        plotter::CursorPoint = {static_cast<int16_t>(frm->Img->Width() / 2),
+                                static_cast<int16_t>(frm->Img->Height() / 2)};
+    }
+};
+
+World& TheWorld() {
+    static World* w = new World();
+    return *w;
+}
+
+// Runs first: the peak memory of the first load and of zooming and painting afterwards.
+void BM_PeakMemory(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        const long before = MaxRssKB();
+        w.Load();
+        const long loaded = MaxRssKB();
+        w.Decorate();
+        QImage target(kWinW, kWinH, QImage::Format_ARGB32_Premultiplied);
+        for (int step = 0; step < 2; ++step) {
+            w.Center();
+            w.frm->ZoomIn1Click(nullptr);
+            w.frm->render(&target);
+        }
+        for (int step = 0; step < 4; ++step) {
+            w.Center();
+            w.frm->ZoomOut1Click(nullptr);
+            w.frm->render(&target);
+        }
+        w.frm->ZoomNormal1Click(nullptr);
+        const long zoomed = MaxRssKB();
+        state.counters["decoded_MB"] = double(kW) * kH / 1e6;
+        state.counters["load_peak_MB"] = (loaded - before) / 1024.0;
+        state.counters["zoom_paint_peak_MB"] = (zoomed - loaded) / 1024.0;
+    }
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadNewChart(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state)
+        w.Load();
+}
+BENCHMARK(BM_LoadNewChart)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBareQImage(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        QImageReader reader(QString::fromStdString(w.chart));
+        QImage img;
+        reader.read(&img);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_LoadBareQImage)->Unit(benchmark::kMillisecond);
+
+// One step in and one out (the commands alone; the paint is measured below).
+void BM_ZoomStepInAndOut(benchmark::State& state) {
+    World& w = TheWorld();
+    w.Load();
+    w.Decorate();
+    for (auto _ : state) {
+        w.Center();
+        w.frm->ZoomIn1Click(nullptr);
+        w.Center();
+        w.frm->ZoomOut1Click(nullptr);
+    }
+}
+BENCHMARK(BM_ZoomStepInAndOut)->Unit(benchmark::kMillisecond);
+
+// Sets the zoom: 0 normal, +n steps in, -n steps out.
+void ZoomTo(World& w, int steps) {
+    w.Load();
+    w.Decorate();
+    for (int i = 0; i < steps; ++i) {
+        w.Center();
+        w.frm->ZoomIn1Click(nullptr);
+    }
+    for (int i = 0; i < -steps; ++i) {
+        w.Center();
+        w.frm->ZoomOut1Click(nullptr);
+    }
+    navcore::BoatData.ForceRedraw = true;
+    w.frm->ShowBoat();
+}
+
+// The whole window painted: chart part, trace ink, overlay (heading line, rings), boat symbol.
+void BM_PaintView(benchmark::State& state) {
+    World& w = TheWorld();
+    ZoomTo(w, static_cast<int>(state.range(0)));
+    QImage target(kWinW, kWinH, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        w.frm->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["zoom"] = double(w.frm->Img->Width()) / kW;
+}
+BENCHMARK(BM_PaintView)->Arg(0)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
+
+// The same visible area of the same chart with one bare drawImage.
+void BM_PaintBareDrawImage(benchmark::State& state) {
+    World& w = TheWorld();
+    ZoomTo(w, static_cast<int>(state.range(0)));
+    const QImage& chart = w.frm->Img->Picture().Image();
+    const double z = double(w.frm->Img->Width()) / kW;
+    const int vw = w.frm->UsrWidth(), vh = w.frm->UsrHeight();
+    const QRectF src(-w.frm->Map->Left() / z, -w.frm->Map->Top() / z, vw / z, vh / z);
+    QImage target(kWinW, kWinH, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.drawImage(QRectF(0, 0, vw, vh), chart, src);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["zoom"] = z;
+}
+BENCHMARK(BM_PaintBareDrawImage)->Arg(0)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
