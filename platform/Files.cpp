@@ -79,20 +79,21 @@ std::string ResolvePath(std::string_view path) {
     return out;
 }
 
-std::string ProgramDir() {
+std::string ExecutableDir() {
     std::string dir;
-    if (const char* home = std::getenv("KELVANE_HOME"); home && *home) {
-        dir = home;
-    } else {
-        char buf[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
-        if (n > 0 && static_cast<std::size_t>(n) < sizeof buf) {
-            dir.assign(buf, static_cast<std::size_t>(n));
-            const std::size_t slash = dir.rfind('/');
-            dir.resize(slash == std::string::npos ? 0 : slash + 1);
-        }
-        if (dir.empty()) dir = "./";
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof buf) {
+        dir.assign(buf, static_cast<std::size_t>(n));
+        const std::size_t slash = dir.rfind('/');
+        dir.resize(slash == std::string::npos ? 0 : slash + 1);
     }
+    return dir.empty() ? "./" : dir;
+}
+
+std::string ProgramDir() {
+    const char* home = std::getenv("KELVANE_HOME");
+    std::string dir = home && *home ? std::string(home) : ExecutableDir();
     if (dir.back() != '/') dir += '/';
     return dir;
 }

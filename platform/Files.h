@@ -21,6 +21,10 @@ std::string ResolvePath(std::string_view path);
 // KELVANE_HOME names when it is set and not empty, else the directory of the running executable.
 std::string ProgramDir();
 
+// The directory of the running executable, ending with "/" (where the programs' own files, such
+// as the help, are installed).
+std::string ExecutableDir();
+
 // True when the resolved path names something that is not a directory.
 bool FileExists(std::string_view path);
 

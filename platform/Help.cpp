@@ -1,5 +1,7 @@
 #include "platform/Help.h"
 
+#include "platform/Files.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -13,16 +15,12 @@ bool IsFile(const std::string& path) {
 }
 }  // namespace
 
-std::string HelpHtmlPath(const std::string& helpFile) {
-    if (helpFile.empty()) return {};
-    std::string path = helpFile;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-    path += ".html";
+namespace {
+// The .html file for the help file name `path` (extension already replaced), found exactly or
+// case-insensitively in its directory; empty when there is none.
+std::string FindHtml(const std::string& path) {
     if (IsFile(path)) return path;
+    const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string found;
@@ -36,6 +34,24 @@ std::string HelpHtmlPath(const std::string& helpFile) {
         }
         closedir(d);
     }
+    return found;
+}
+}  // namespace
+
+std::string HelpHtmlPath(const std::string& helpFile) {
+    if (helpFile.empty()) return {};
+    std::string path = helpFile;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+    path += ".html";
+    std::string found = FindHtml(path);
+    // The help is installed beside the programs, which may run on a data directory elsewhere.
+    if (found.empty())
+        found = FindHtml(ExecutableDir() +
+                         (slash == std::string::npos ? path : path.substr(slash + 1)));
     return found;
 }
 

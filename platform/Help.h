@@ -9,7 +9,8 @@
 namespace platform {
 
 // The HTML file for a help file name: the extension replaced by ".html"; when that file does not
-// exist exactly, a case-insensitive match in its directory. Empty when none exists.
+// exist exactly, a case-insensitive match in its directory, else the same name beside the running
+// program (where the help is installed). Empty when none exists.
 std::string HelpHtmlPath(const std::string& helpFile);
 // The anchor name of a help context: "ctx1000".
 std::string HelpAnchor(int32_t context);

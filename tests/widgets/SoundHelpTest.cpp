@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "KitTestSupport.h"
 #include <QCoreApplication>
+#include "KitTestSupport.h"
 
+#include "platform/Files.h"
 #include "platform/Help.h"
 #include "platform/Sound.h"
 #include "platform/Wave.h"
@@ -283,4 +284,16 @@ TEST_F(HelpTest, TheHtmlFileIsFoundWhateverTheCaseOfItsName) {
     EXPECT_EQ(platform::HelpHtmlPath(dir + "\\KVHELP.HLP"), dir + "/kvhelp.HTML");
     EXPECT_EQ(platform::HelpHtmlPath(dir + "/OTHER.HLP"), "");
     EXPECT_EQ(platform::HelpHtmlPath(""), "");
+}
+
+TEST_F(HelpTest, TheHelpBesideTheProgramServesAnyDataDirectory) {
+    const std::string name = "KVFALLBACK" + std::to_string(QCoreApplication::applicationPid());
+    const std::string beside = platform::ExecutableDir() + name + ".html";
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(dir + "/KVHELP.html"), QString::fromStdString(beside)));
+    EXPECT_EQ(platform::HelpHtmlPath(dir + "/" + name + ".HLP"), beside);
+    // A help file in the named directory comes first.
+    EXPECT_EQ(platform::HelpHtmlPath(dir + "/KVHELP.HLP"), dir + "/KVHELP.html");
+    QFile::remove(QString::fromStdString(beside));
+    EXPECT_EQ(platform::HelpHtmlPath(dir + "/" + name + ".HLP"), "");
 }
