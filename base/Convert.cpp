@@ -18,7 +18,8 @@ std::string InvalidIntegerMessage(std::string_view s) {
 
 bool TryStrToInt(std::string_view s, int32_t& value) {
     std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         neg = s[i] == '-';
@@ -31,10 +32,14 @@ bool TryStrToInt(std::string_view s, int32_t& value) {
         for (; i < s.size(); ++i) {
             const char c = s[i];
             int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else return false;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else
+                return false;
             v = v * 16 + static_cast<uint32_t>(d);
         }
         if (neg) v = 0u - v;
@@ -63,21 +68,25 @@ int32_t StrToInt(std::string_view s) {
 
 bool TryTextToReal(std::string_view s, long double& value) {
     std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     const std::size_t start = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     int digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++digits;
     }
     if (digits == 0) return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         int expDigits = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++expDigits;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++expDigits;
         if (expDigits == 0) return false;
     }
     if (i != s.size()) return false;
@@ -89,7 +98,9 @@ bool TryTextToReal(std::string_view s, long double& value) {
     return true;
 }
 
-std::string IntToStr(int64_t n) { return std::to_string(n); }
+std::string IntToStr(int64_t n) {
+    return std::to_string(n);
+}
 
 std::string IntToHex(uint32_t n, int digits) {
     char buf[16];

@@ -36,7 +36,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec) {
 
 namespace {
 // Values outside the years 1 to 9999 (and non-numbers) decode as day 0.
-TDateTime Sane(TDateTime dt) { return std::isfinite(dt) && dt > -1.0 && dt < 3652060.0 ? dt : 0; }
+TDateTime Sane(TDateTime dt) {
+    return std::isfinite(dt) && dt > -1.0 && dt < 3652060.0 ? dt : 0;
+}
 }  // namespace
 
 void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
@@ -70,7 +72,9 @@ TDateTime Now() {
            EncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec > 59 ? 59 : tm.tm_sec, msec);
 }
 
-TDateTime Date() { return std::floor(Now()); }
+TDateTime Date() {
+    return std::floor(Now());
+}
 
 std::string FormatDateTime(const std::string& format, TDateTime dt) {
     int y = 1, mo = 1, d = 1, h = 0, mi = 0, s = 0, ms = 0;
@@ -84,13 +88,13 @@ std::string FormatDateTime(const std::string& format, TDateTime dt) {
     for (std::size_t i = 0; i < format.size();) {
         auto run = [&](char c) {
             std::size_t n = 0;
-            while (i + n < format.size() && (format[i + n] | 0x20) == c) ++n;
+            while (i + n < format.size() && (format[i + n] | 0x20) == c)
+                ++n;
             return n;
         };
         const char c = static_cast<char>(format[i] | 0x20);
-        std::size_t n = (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 'n' || c == 's')
-                            ? run(c)
-                            : 0;
+        std::size_t n =
+            (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 'n' || c == 's') ? run(c) : 0;
         if (n == 0) {
             out += format[i++];
             continue;
@@ -103,11 +107,21 @@ std::string FormatDateTime(const std::string& format, TDateTime dt) {
                 out += n <= 2 ? ys.substr(ys.size() - 2) : ys;
                 break;
             }
-            case 'm': out += n == 1 ? std::to_string(mo) : two(mo); break;
-            case 'd': out += n == 1 ? std::to_string(d) : two(d); break;
-            case 'h': out += n == 1 ? std::to_string(h) : two(h); break;
-            case 'n': out += n == 1 ? std::to_string(mi) : two(mi); break;
-            case 's': out += n == 1 ? std::to_string(s) : two(s); break;
+            case 'm':
+                out += n == 1 ? std::to_string(mo) : two(mo);
+                break;
+            case 'd':
+                out += n == 1 ? std::to_string(d) : two(d);
+                break;
+            case 'h':
+                out += n == 1 ? std::to_string(h) : two(h);
+                break;
+            case 'n':
+                out += n == 1 ? std::to_string(mi) : two(mi);
+                break;
+            case 's':
+                out += n == 1 ? std::to_string(s) : two(s);
+                break;
         }
     }
     return out;

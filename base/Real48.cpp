@@ -39,18 +39,22 @@ Real48::Bytes Real48::ToBytes() const {
     const uint64_t sig = static_cast<uint64_t>(std::ldexp(m, kFracBits + 1));  // exact
     const uint64_t frac = sig & ((uint64_t{1} << kFracBits) - 1);
     b[0] = static_cast<uint8_t>(e - 1 + kBias);
-    for (int i = 0; i < 5; ++i) b[1 + i] = static_cast<uint8_t>(frac >> (8 * i));
+    for (int i = 0; i < 5; ++i)
+        b[1 + i] = static_cast<uint8_t>(frac >> (8 * i));
     if (value_ < 0) b[5] |= 0x80;
     return b;
 }
 
-Real48 Real48::FromBytes(const Bytes& b) { return FromBytes(b.data()); }
+Real48 Real48::FromBytes(const Bytes& b) {
+    return FromBytes(b.data());
+}
 
 Real48 Real48::FromBytes(const uint8_t* b) {
     Real48 r;
     if (b[0] == 0) return r;
     uint64_t frac = 0;
-    for (int i = 0; i < 5; ++i) frac |= uint64_t{b[1 + i]} << (8 * i);
+    for (int i = 0; i < 5; ++i)
+        frac |= uint64_t{b[1 + i]} << (8 * i);
     const bool neg = (frac >> kFracBits) & 1;
     frac &= (uint64_t{1} << kFracBits) - 1;
     const uint64_t sig = frac | (uint64_t{1} << kFracBits);
@@ -61,7 +65,8 @@ Real48 Real48::FromBytes(const uint8_t* b) {
 
 void Real48::WriteTo(uint8_t* out) const {
     const Bytes b = ToBytes();
-    for (int i = 0; i < 6; ++i) out[i] = b[i];
+    for (int i = 0; i < 6; ++i)
+        out[i] = b[i];
 }
 
 long double Real48::Max() {
@@ -69,6 +74,8 @@ long double Real48::Max() {
                       255 - kBias - kFracBits);
 }
 
-long double Real48::MinPositive() { return std::ldexp(1.0L, 1 - kBias); }
+long double Real48::MinPositive() {
+    return std::ldexp(1.0L, 1 - kBias);
+}
 
 }  // namespace base

@@ -12,7 +12,7 @@
 namespace base {
 
 class Real48 {
-public:
+  public:
     using Bytes = std::array<uint8_t, 6>;
 
     Real48() = default;
@@ -35,12 +35,14 @@ public:
     static long double Max();
     static long double MinPositive();
 
-private:
+  private:
     double value_ = 0.0;  // always exactly representable in the 6-byte format
 };
 
 // v rounded to the 6-byte real and widened again: what a 6-byte real variable holds after v is
 // stored into it.
-inline long double AsReal48(long double v) { return Real48(v).Value(); }
+inline long double AsReal48(long double v) {
+    return Real48(v).Value();
+}
 
 }  // namespace base

@@ -18,8 +18,12 @@ int32_t Div(int32_t a, int32_t b);
 int32_t Mod(int32_t a, int32_t b);
 
 // The low 16 bits of v as a signed or unsigned 16-bit value: what a 16-bit variable keeps.
-constexpr int16_t Low16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-constexpr uint16_t ULow16(int64_t v) { return static_cast<uint16_t>(v); }
+constexpr int16_t Low16(int64_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
+constexpr uint16_t ULow16(int64_t v) {
+    return static_cast<uint16_t>(v);
+}
 
 // v limited to the signed 16-bit range.
 constexpr int16_t Saturate16(int64_t v) {

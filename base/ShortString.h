@@ -12,12 +12,12 @@ template <std::size_t N>
 class ShortString {
     static_assert(N >= 1 && N <= 255, "a short string holds 1 to 255 characters");
 
-public:
+  public:
     static constexpr std::size_t kMax = N;
 
     ShortString() = default;
     ShortString(std::string_view s) : s_(s.substr(0, N)) {}  // NOLINT: cuts like an assignment
-    ShortString(const char* s) : ShortString(std::string_view(s)) {}  // NOLINT
+    ShortString(const char* s) : ShortString(std::string_view(s)) {}         // NOLINT
     ShortString(const std::string& s) : ShortString(std::string_view(s)) {}  // NOLINT
 
     template <std::size_t M>
@@ -43,7 +43,7 @@ public:
     bool empty() const { return s_.empty(); }
     char operator[](std::size_t i) const { return s_[i]; }
 
-private:
+  private:
     std::string s_;
 };
 

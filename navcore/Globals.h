@@ -56,7 +56,9 @@ extern std::vector<TChartEntry> ChartRegList;
 // Entries that could not be read at loading, as "<name>: <error message>", for the programs to
 // show once after start-up.
 extern std::vector<std::string> ChartRegSkipped;
-inline int32_t ChartRegCount() { return static_cast<int32_t>(ChartRegList.size()); }
+inline int32_t ChartRegCount() {
+    return static_cast<int32_t>(ChartRegList.size());
+}
 
 // --- Boat, seconds counter and warning sound (the plotter).
 extern TBoatData BoatData;

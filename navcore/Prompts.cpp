@@ -14,7 +14,9 @@ PromptHooks& Hooks() {
 }
 }  // namespace
 
-void SetPromptHooks(PromptHooks hooks) { Hooks() = std::move(hooks); }
+void SetPromptHooks(PromptHooks hooks) {
+    Hooks() = std::move(hooks);
+}
 
 bool AskSave(const std::string& name) {
     const base::ShortString<255> text = name + " is not saved. Save?";

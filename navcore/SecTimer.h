@@ -6,7 +6,7 @@
 namespace navcore {
 
 class TSecTimer {
-public:
+  public:
     // count := count + 1, wrapping from 65535 to 0.
     void Tick() { ++count_; }
     // mark := the current count.
@@ -15,7 +15,7 @@ public:
     uint16_t TicksSince(uint16_t mark) const { return static_cast<uint16_t>(count_ - mark); }
     uint16_t Count() const { return count_; }
 
-private:
+  private:
     uint16_t count_ = 0;
 };
 

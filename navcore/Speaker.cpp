@@ -11,7 +11,9 @@ SoundPlayer& Player() {
 }
 }  // namespace
 
-void SetSoundPlayer(SoundPlayer player) { Player() = std::move(player); }
+void SetSoundPlayer(SoundPlayer player) {
+    Player() = std::move(player);
+}
 
 void TSpeaker::PlayWarning() {
     if (!SoundOn || WaveFile.empty()) return;

@@ -9,7 +9,7 @@
 namespace navcore {
 
 class TSpeaker {
-public:
+  public:
     base::ShortString<255> WaveFile;  // the wave file to play (setting "Sound1")
     bool SoundOn = false;             // warning sounds on
 

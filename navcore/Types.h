@@ -54,21 +54,21 @@ struct TChartEntry {
 // The plotter's picture of its own boat: the navigational state, then the display state of the
 // boat symbol.
 struct TBoatData {
-    int32_t Lat = 0;            // position value
-    int32_t Lon = 0;            // position value
-    base::Real48 Course;        // course over ground, radians clockwise from true north, as received
-    base::Real48 Variation;     // magnetic variation, radians, east positive
-    base::Real48 Speed;         // speed over ground, knots
+    int32_t Lat = 0;         // position value
+    int32_t Lon = 0;         // position value
+    base::Real48 Course;     // course over ground, radians clockwise from true north, as received
+    base::Real48 Variation;  // magnetic variation, radians, east positive
+    base::Real48 Speed;      // speed over ground, knots
     base::TDateTime FixTime = 0;  // UTC of the fix, or local time after a dead-reckoning step
-    bool BoatPlaced = false;    // the boat has been placed on the shown chart
-    bool RingsShown = false;    // heading line and rings are drawn at the moment
-    int16_t PixPerNM = 0;       // pixels per nautical mile of the shown chart, never negative
-    int16_t RingCount = 0;      // number of range rings
-    int16_t ScreenX = 0;        // the boat's pixel on the chart image as shown
+    bool BoatPlaced = false;      // the boat has been placed on the shown chart
+    bool RingsShown = false;      // heading line and rings are drawn at the moment
+    int16_t PixPerNM = 0;         // pixels per nautical mile of the shown chart, never negative
+    int16_t RingCount = 0;        // number of range rings
+    int16_t ScreenX = 0;          // the boat's pixel on the chart image as shown
     int16_t ScreenY = 0;
-    int16_t HeadX = 0;          // heading offsets, pixels
+    int16_t HeadX = 0;  // heading offsets, pixels
     int16_t HeadY = 0;
-    int16_t DrawnX = 0;         // ScreenX, ScreenY, HeadX, HeadY when last drawn
+    int16_t DrawnX = 0;  // ScreenX, ScreenY, HeadX, HeadY when last drawn
     int16_t DrawnY = 0;
     int16_t DrawnHeadX = 0;
     int16_t DrawnHeadY = 0;

@@ -16,10 +16,19 @@ TEST(Round, HalfToEvenAndRange) {
     const struct {
         long double x;
         int32_t r;
-    } cases[] = {{0.5L, 0},   {1.5L, 2},          {2.5L, 2},           {-0.5L, 0},
-                 {-1.5L, -2}, {-2.5L, -2},        {2.4999L, 2},        {-2.5001L, -3},
-                 {500.5L, 500}, {2147483647.4L, 2147483647}, {-2147483648.5L, -2147483648}};
-    for (const auto& c : cases) EXPECT_EQ(base::Round(c.x), c.r) << static_cast<double>(c.x);
+    } cases[] = {{0.5L, 0},
+                 {1.5L, 2},
+                 {2.5L, 2},
+                 {-0.5L, 0},
+                 {-1.5L, -2},
+                 {-2.5L, -2},
+                 {2.4999L, 2},
+                 {-2.5001L, -3},
+                 {500.5L, 500},
+                 {2147483647.4L, 2147483647},
+                 {-2147483648.5L, -2147483648}};
+    for (const auto& c : cases)
+        EXPECT_EQ(base::Round(c.x), c.r) << static_cast<double>(c.x);
     EXPECT_THROW(base::Round(2147483647.5L), base::EInvalidOp);
     EXPECT_THROW(base::Round(-2147483649.0L), base::EInvalidOp);
     EXPECT_THROW(base::Round(std::nanl("")), base::EInvalidOp);
@@ -56,13 +65,21 @@ TEST(StrToInt, AcceptsTheRunTimeForms) {
     const struct {
         const char* text;
         int32_t value;
-    } ok[] = {{"0", 0},       {"  42", 42},       {"-17", -17},         {"+5", 5},
-              {"$1F", 31},    {"$ff", 255},       {"-$10", -16},        {"$FFFFFFFF", -1},
-              {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<int32_t>::min()},
+    } ok[] = {{"0", 0},
+              {"  42", 42},
+              {"-17", -17},
+              {"+5", 5},
+              {"$1F", 31},
+              {"$ff", 255},
+              {"-$10", -16},
+              {"$FFFFFFFF", -1},
+              {"2147483647", 2147483647},
+              {"-2147483648", std::numeric_limits<int32_t>::min()},
               {"007", 7}};
-    for (const auto& c : ok) EXPECT_EQ(base::StrToInt(c.text), c.value) << c.text;
-    for (const char* bad : {"", " ", "3a", "12 ", "0x10", "$", "$123456789", "2147483648", "+",
-                            "-", "1.5", "\xB0"}) {
+    for (const auto& c : ok)
+        EXPECT_EQ(base::StrToInt(c.text), c.value) << c.text;
+    for (const char* bad :
+         {"", " ", "3a", "12 ", "0x10", "$", "$123456789", "2147483648", "+", "-", "1.5", "\xB0"}) {
         int32_t v = 99;
         EXPECT_FALSE(base::TryStrToInt(bad, v)) << bad;
         EXPECT_EQ(v, 99);
@@ -87,7 +104,8 @@ TEST(TextToReal, WholeNumbersOnly) {
     EXPECT_EQ(v, 100.0L);
     ASSERT_TRUE(base::TryTextToReal("5.", v));
     EXPECT_EQ(v, 5.0L);
-    for (const char* bad : {"", ".", "1.2.3", "12 ", "abc", "1e", "--1", "nan", "inf", "0x10", "1e99999"})
+    for (const char* bad :
+         {"", ".", "1.2.3", "12 ", "abc", "1e", "--1", "nan", "inf", "0x10", "1e99999"})
         EXPECT_FALSE(base::TryTextToReal(bad, v)) << bad;
 }
 
@@ -115,8 +133,13 @@ TEST(DateTime, DayOneIsFirstJanuaryOfYearOne) {
 }
 
 TEST(DateTime, EncodingRefusals) {
-    for (auto [y, m, d] : {std::tuple{1996, 2, 31}, {1900, 2, 29}, {0, 1, 1}, {10000, 1, 1},
-                           {2000, 13, 1}, {2000, 0, 1}, {2000, 1, 0}})
+    for (auto [y, m, d] : {std::tuple{1996, 2, 31},
+                           {1900, 2, 29},
+                           {0, 1, 1},
+                           {10000, 1, 1},
+                           {2000, 13, 1},
+                           {2000, 0, 1},
+                           {2000, 1, 0}})
         EXPECT_THROW(base::EncodeDate(y, m, d), base::EConvertError) << y << "-" << m << "-" << d;
     EXPECT_NO_THROW(base::EncodeDate(2000, 2, 29));
     EXPECT_EQ(base::EncodeTime(12, 0, 0, 0), 0.5);

@@ -37,7 +37,7 @@ double PixelsPerNM(int32_t scale) {
 
 // A chart between two corners (degrees and minutes), its size from its scale.
 ChartSheet Sheet(const char* name, const char* file, int32_t scale, int32_t tlLat, int32_t tlLon,
-                int32_t brLat, int32_t brLon, int bits) {
+                 int32_t brLat, int32_t brLon, int bits) {
     ChartSheet s{name, file, scale, tlLat, tlLon, brLat, brLon, 0, 0, bits};
     const double ppnm = PixelsPerNM(scale);
     const double midLat = (tlLat + brLat) / 2000.0 / 60.0 * kPi / 180.0;
@@ -315,7 +315,7 @@ std::vector<ChartSheet> SampleCharts(bool large) {
     if (large) {
         // A survey sheet of 10,000 x 8,000 pixels for the benchmarks: 43.2' by 96.6' at 1:25000.
         ChartSheet s{"Skarn Survey", "SURVEY.BMP", 25000, Pos(56, 21.6), Pos(2, 11.7),
-                    Pos(55, 38.4),  Pos(3, 48.3), 10000, 8000,          8};
+                     Pos(55, 38.4),  Pos(3, 48.3), 10000, 8000,          8};
         charts.push_back(s);
     }
     return charts;
