@@ -16,6 +16,11 @@ TMaskEdit* MakeCoordField(QWidget* parent, int32_t left, int32_t top, const std:
     return e;
 }
 
+void RemoveBorderIcons(TForm& form) {
+    // A title bar without system menu and close button: only the dialog's buttons close it.
+    form.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
 namespace {
 
 TLabel* MakeLabel(QWidget* parent, int32_t left, int32_t top, const std::string& caption) {
@@ -31,6 +36,7 @@ TLabel* MakeLabel(QWidget* parent, int32_t left, int32_t top, const std::string&
 TCalFrm::TCalFrm() {
     SetCaption("Calibrate");
     SetBorderStyle(bsDialog);
+    RemoveBorderIcons(*this);
     SetClientWidth(279);
     SetClientHeight(247);
     SetLeft(67);

@@ -43,6 +43,9 @@ class TCalFrm : public widgets::TForm {
 
 extern TCalFrm* CalFrm;
 
+// A dialog frame without border icons: no system menu and no close button.
+void RemoveBorderIcons(widgets::TForm& form);
+
 // A masked coordinate field as the calibrator's dialogs have it.
 widgets::TMaskEdit* MakeCoordField(QWidget* parent, int32_t left, int32_t top,
                                    const std::string& text);

@@ -37,6 +37,7 @@ TButton* MakeButton(QWidget* parent, int32_t left, const std::string& caption) {
 TChtInst::TChtInst() {
     SetCaption("Install Chart");
     SetBorderStyle(bsDialog);
+    RemoveBorderIcons(*this);
     SetClientWidth(533);
     SetClientHeight(323);
     SetLeft(373);

@@ -33,9 +33,9 @@ int32_t CoordField(const std::string& field) {
     return UnpackCoord(EditTextToPacked(field));
 }
 
-// The score of a chart of a positive scale at a position of margin m, held as a 6-byte real at
-// every step: larger scales first; for 1:50000 and larger the margin counts, squared over the
-// scale and growing only slowly beyond 3.
+// The score of a chart of a scale other than 0 at a position of margin m, held as a 6-byte real
+// at every step: larger scales first; for 1:50000 and larger the margin counts, squared over the
+// scale and growing only slowly beyond 3. A negative scale gives a negative score.
 long double ScoreOf(int32_t m, int32_t scale) {
     using base::AsReal48;
     const int32_t q = 100000 / scale;  // truncating
@@ -140,7 +140,7 @@ bool InsideChart(const TBoatData& boat, const TChartEntry& entry) {
 
 bool ChartScore(TLatLon pos, const TChartEntry& entry, long double& score) {
     const int32_t m = ChartMargin(pos, entry);
-    score = entry.Scale > 0 ? ScoreOf(m, entry.Scale) : 0;
+    score = entry.Scale != 0 ? ScoreOf(m, entry.Scale) : 0;
     return m > 0;
 }
 
@@ -163,9 +163,9 @@ bool FindBestChart(const TBoatData& boat, TChartEntry& current) {
     }
 
     for (const TChartEntry& node : ChartRegList) {
-        // Candidates contain the boat and the look-ahead point; a chart without a positive scale
-        // is none.
-        if (!InsideChart(boat, node) || node.Scale <= 0) continue;
+        // Candidates contain the boat and the look-ahead point; a chart of scale 0 cannot be
+        // scored and is none.
+        if (!InsideChart(boat, node) || node.Scale == 0) continue;
         const int32_t m = ChartMargin(ahead, node);
         if (m == 0 || ClearlyBelow(m, node.Scale, best)) continue;
         const long double s = ScoreOf(m, node.Scale);

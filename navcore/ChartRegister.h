@@ -50,14 +50,14 @@ bool InsideChart(const TBoatData& boat, const TChartEntry& entry);
 
 // Whether pos lies strictly inside the chart (the result) and the chart's score at pos (held as a
 // 6-byte real): larger-scale charts score more, and for 1:50000 and larger a deeper margin adds
-// a little. A chart whose scale is not positive cannot be scored: its score is 0.
+// a little. A chart of scale 0 cannot be scored: its score is 0.
 bool ChartScore(TLatLon pos, const TChartEntry& entry, long double& score);
 
 // Looks for a registered chart that suits the boat better than `current` (the chart shown;
 // Scale 0: none yet). A candidate must contain the boat and its position 90 seconds ahead, and
 // beat the chart shown: by more than 1% while the look-ahead point is on it, at half its scale
-// score while only the boat is, at any score when the boat has left it. Charts whose scale is not
-// positive are never chosen. True, with the chosen chart copied into `current` and Valid 1, when
+// score while only the boat is, at any score when the boat has left it. Charts of scale 0 are
+// never chosen. True, with the chosen chart copied into `current` and Valid 1, when
 // `current` now holds another chart; else False and Valid 0.
 bool FindBestChart(const TBoatData& boat, TChartEntry& current);
 

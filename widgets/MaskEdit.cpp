@@ -317,8 +317,17 @@ TCustomEdit::TCustomEdit(QWidget* parent) : TControlOf<QLineEdit>(parent) {
     QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString&) {
         CallHandler(OnChange, static_cast<TObject*>(this));
     });
-    QObject::connect(this, &QLineEdit::textEdited, this,
-                     [this](const QString&) { modified_ = true; });
+    QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString&) {
+        modified_ = true;
+        LimitTyping();
+    });
+}
+
+// MaxLength limits what the user types, not the text the program sets: a longer text stays
+// whole, and typing can only shorten it until it is within the limit again.
+void TCustomEdit::LimitTyping() {
+    const int n = static_cast<int>(text().size());
+    setMaxLength(maxLength_ == 0 ? 32767 : std::max(maxLength_, n));
 }
 
 void TCustomEdit::ApplyFont() {
@@ -334,13 +343,15 @@ std::string TCustomEdit::Text() const {
 
 void TCustomEdit::SetText(const std::string& text) {
     const QString q = ToQt(text);
+    if (maxLength_ > 0 && q.size() > maxLength()) setMaxLength(static_cast<int>(q.size()));
     if (q != this->text()) setText(q);
+    LimitTyping();
     modified_ = false;
 }
 
 void TCustomEdit::SetMaxLength(int32_t n) {
     maxLength_ = n < 0 ? 0 : n;
-    setMaxLength(maxLength_ == 0 ? 32767 : maxLength_);
+    LimitTyping();
 }
 
 int32_t TCustomEdit::SelStart() const {

@@ -103,7 +103,8 @@ class TEditMask {
 // between the text's characters, unfilled places shown as blanks. An empty mask gives the text.
 std::string FormatMaskText(std::string_view mask, std::string_view text);
 
-// The plain edit (one line). MaxLength 0: no limit.
+// The plain edit (one line). MaxLength 0: no limit; the limit holds for typing only, a longer
+// text set by the program is kept whole.
 class TCustomEdit : public TControlOf<QLineEdit> {
   public:
     explicit TCustomEdit(QWidget* parent = nullptr);
@@ -126,6 +127,7 @@ class TCustomEdit : public TControlOf<QLineEdit> {
 
   protected:
     void ApplyFont();
+    void LimitTyping();
     bool modified_ = false;
     int32_t maxLength_ = 0;
     TFont font_;

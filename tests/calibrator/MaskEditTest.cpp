@@ -253,6 +253,31 @@ TEST(MaskEditKeys, ChangesRunOnChange) {
     EXPECT_EQ(changes, 2);
 }
 
+// As on the old platform, the limit applies to typing and pasting; a text set by the program is
+// kept whole, and once the user has shortened it below the limit, typing fills up to the limit.
+TEST(PlainEdit, MaxLengthLimitsTypingNotTheProgramsText) {
+    widgets::TEdit e;
+    e.SetMaxLength(5);
+    e.SetText("abcdefgh");
+    EXPECT_EQ(e.Text(), "abcdefgh");
+    e.setCursorPosition(8);
+    QTest::keyClick(&e, Qt::Key_X);
+    EXPECT_EQ(e.Text(), "abcdefgh");
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&e, Qt::Key_Backspace);
+    EXPECT_EQ(e.Text(), "abcd");
+    QTest::keyClicks(&e, "xyz");
+    EXPECT_EQ(e.Text(), "abcdx");
+    // A later, shorter text from the program brings the limit back for typing.
+    e.SetText("ab");
+    e.setCursorPosition(2);
+    QTest::keyClicks(&e, "1234");
+    EXPECT_EQ(e.Text(), "ab123");
+    // A new limit does not cut the text either.
+    e.SetMaxLength(2);
+    EXPECT_EQ(e.Text(), "ab123");
+}
+
 TEST(MaskEditKeys, WithoutAMaskItIsAPlainEdit) {
     TMaskEdit e;
     e.SetMaxLength(5);

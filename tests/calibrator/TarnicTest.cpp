@@ -82,6 +82,27 @@ TEST_F(TarnicTest, StartUpReadsSettingsAndMakesTheChartDirectoryCurrent) {
     EXPECT_EQ(frm->Img->Height(), 25);
 }
 
+// "Calibrate" and "Install Chart" close only through their buttons (a close box would leave
+// "Calibrate" with the Applied flag of its last showing); "Load Chart" keeps its system menu,
+// which closes it without a choice.
+TEST_F(TarnicTest, DialogFramesCarryTheirBorderIcons) {
+    const struct {
+        widgets::TForm* form;
+        bool closeBox;
+    } cases[] = {{calibrator::CalFrm, false},
+                 {calibrator::ChtInst, false},
+                 {calibrator::LoadChartDlg, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form->Caption());
+        const Qt::WindowFlags f = c.form->windowFlags();
+        EXPECT_TRUE(f.testFlag(Qt::WindowTitleHint));
+        EXPECT_EQ(f.testFlag(Qt::WindowCloseButtonHint), c.closeBox);
+        EXPECT_EQ(f.testFlag(Qt::WindowSystemMenuHint), c.closeBox);
+        // Without the customize hint the window system adds the default buttons all the same.
+        EXPECT_EQ(f.testFlag(Qt::CustomizeWindowHint), !c.closeBox);
+    }
+}
+
 TEST_F(TarnicTest, OpenMapLoadsTheChosenChart) {
     OpenChart("Harbour");
     EXPECT_EQ(frm->Caption(), "Tarnic : Harbour");
@@ -377,6 +398,28 @@ TEST_F(TarnicTest, EditMapAfterCalibrateSavesTheCalibrationWithTheEntrysNameFile
     EXPECT_EQ(ReadFile(RegisterFile()),
               "[RegisterdCharts]\r\n"
               "Harbour=HARBOUR.BMP;25000;05030000N;00930000E;04830000N;01130000E;\r\n");
+}
+
+// The name field's limit of 30 characters holds for typing: a longer registered name, filled in
+// by "Edit Map", stays whole, so "Delete" removes that entry and not one of a cut name.
+TEST_F(TarnicTest, EditMapKeepsANameLongerThanTheFieldsLimit) {
+    const std::string longName = "Harbour approaches, eastern part";  // 32 characters
+    WriteRegister(std::string(kHarbourLine) + longName +
+                  "=EAST.BMP;5000;05000000N;00000000E;04900000N;00100000E;\r\n");
+    modalActions.push_back(ChooseChart(longName));
+    modalActions.push_back([&](widgets::TForm& form) {
+        auto* d = dynamic_cast<TChtInst*>(&form);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->CName->Text(), longName);
+        // Typing adds nothing while the text is at or beyond the limit.
+        d->CName->setFocus();
+        d->CName->setCursorPosition(0);
+        QTest::keyClick(d->CName, Qt::Key_X);
+        EXPECT_EQ(d->CName->Text(), longName);
+        d->DelMap->Click();
+    });
+    frm->EditMap1->Click();
+    EXPECT_EQ(ReadFile(RegisterFile()), std::string("[RegisterdCharts]\r\n") + kHarbourLine);
 }
 
 TEST_F(TarnicTest, InstallChartWritesTheFieldsAsTheyStand) {

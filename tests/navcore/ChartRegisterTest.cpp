@@ -187,11 +187,23 @@ TEST_F(ChartRegisterTest, ScoreTable) {
     }
 }
 
-TEST_F(ChartRegisterTest, ScoreOfScaleZeroOrNegativeDoesNotDivide) {
-    for (int32_t scale : {0, -1, -25000, -1000000}) {
-        long double s = -99;
-        EXPECT_TRUE(navcore::ChartScore(kHere, ChartTop("Z", scale, kHere, 100), s)) << scale;
-        EXPECT_EQ(s, 0) << scale;
+TEST_F(ChartRegisterTest, ScoreOfScaleZeroDoesNotDivideAndNegativeScalesScoreBelowZero) {
+    long double s = -99;
+    EXPECT_TRUE(navcore::ChartScore(kHere, ChartTop("Z", 0, kHere, 100), s));
+    EXPECT_EQ(s, 0);
+    // A negative scale goes through the same steps: margin 100, q = 100000 div scale.
+    const struct {
+        int32_t scale;
+        long double score;
+    } cases[] = {
+        {-1, -10000.0L - 100000 * 0.45L},  // -55000
+        {-25000, -0.4L - 4 * 0.45L},       // -2.2
+        {-1000000, -0.01L},                // q 0
+    };
+    for (const auto& c : cases) {
+        s = -99;
+        EXPECT_TRUE(navcore::ChartScore(kHere, ChartTop("Z", c.scale, kHere, 100), s)) << c.scale;
+        EXPECT_NEAR(static_cast<double>(s), static_cast<double>(c.score), 1e-9) << c.scale;
     }
 }
 
@@ -336,7 +348,7 @@ TEST_F(ChartRegisterTest, WalkSwitchesBackWhenTheChartShownScoresBestInTheRegist
     EXPECT_EQ(current.Valid, 0);
 }
 
-TEST_F(ChartRegisterTest, ChartsWithoutPositiveScaleAreNeverChosen) {
+TEST_F(ChartRegisterTest, ChartsOfScaleZeroAreNeverChosenAndNegativeScalesScoreBelowZero) {
     const TBoatData boat = Boat(kHere);
     navcore::ChartRegList = {ChartTop("Zero", 0, kHere, 5000), ChartTop("Neg", -25000, kHere, 5000),
                              ChartTop("Huge", -1000000, kHere, 5000)};
@@ -353,14 +365,26 @@ TEST_F(ChartRegisterTest, ChartsWithoutPositiveScaleAreNeverChosen) {
     current = ChartTop("Neg", -25000, kHere, 5000);
     EXPECT_TRUE(navcore::FindBestChart(boat, current));
     EXPECT_EQ(current.Name, "Ocean");
+
+    // A negative scale is scored like any other: -0.01 here, which beats the bar of -1 when no
+    // chart is shown, but not a chart of positive scale.
+    navcore::ChartRegList = {ChartTop("Zero", 0, kHere, 100),
+                             ChartTop("Huge", -1000000, kHere, 100)};
+    current = TChartEntry{};
+    EXPECT_TRUE(navcore::FindBestChart(boat, current));
+    EXPECT_EQ(current.Name, "Huge");
+    EXPECT_EQ(current.Valid, 1);
+    navcore::ChartRegList.push_back(ChartTop("Ocean", 200000, kHere, 100));
+    EXPECT_TRUE(navcore::FindBestChart(boat, current));
+    EXPECT_EQ(current.Name, "Ocean");
 }
 
 // The walk passes over candidates that have no chance before their exact score is worked out;
 // it must choose exactly what scoring every candidate with ChartScore chooses, ties included.
 TEST_F(ChartRegisterTest, BestChoiceAgreesWithScoringEveryCandidate) {
     std::mt19937 rng(7);
-    const int32_t scales[] = {0,     -5000, 10000, 12500,  25000,  25001,
-                              33333, 50000, 50001, 100000, 100001, 500000};
+    const int32_t scales[] = {0,     -5000, -1000000, 10000,  12500,  25000, 25001,
+                              33333, 50000, 50001,    100000, 100001, 500000};
     std::uniform_int_distribution<int> pick(0, std::size(scales) - 1);
     std::uniform_int_distribution<int32_t> edge(1, 3000);
     std::uniform_int_distribution<int> dupe(0, 3);
@@ -393,7 +417,7 @@ TEST_F(ChartRegisterTest, BestChoiceAgreesWithScoringEveryCandidate) {
         }
         for (const auto& c : navcore::ChartRegList) {
             long double s = 0;
-            if (!navcore::InsideChart(boat, c) || c.Scale <= 0) continue;
+            if (!navcore::InsideChart(boat, c) || c.Scale == 0) continue;
             if (!navcore::ChartScore(ahead, c, s) || !(s > best)) continue;
             best = s;
             if (!(c.Name == want.Name)) want = c;
