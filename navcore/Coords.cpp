@@ -67,6 +67,29 @@ TPackedCoord EditTextToPacked(std::string_view text) {
     return p;
 }
 
+TPackedCoord TypedTextToPacked(std::string_view text, bool isLat, std::string_view field) {
+    const TPackedCoord p = EditTextToPacked(text);
+    // The groups as typed, before EditTextToPacked keeps only their low bits.
+    const int32_t deg = base::StrToInt(text.substr(0, 3));
+    const int32_t thou = base::StrToInt(text.size() > 3 ? text.substr(3, 5) : std::string_view());
+    const std::string name(field);
+    if (thou < 0 || thou >= 60000) {
+        throw base::EConvertError(name + ": minutes must be under 60.");
+    }
+    const int32_t maxDeg = isLat ? 90 : 180;
+    if (deg < 0 || deg > maxDeg || (deg == maxDeg && thou != 0)) {
+        throw base::EConvertError(name + ": " + (isLat ? "a latitude" : "a longitude") +
+                                  " is at most " + std::to_string(maxDeg) + kDegreeSign + ".");
+    }
+    const char letter = text.size() >= 9 ? text[8] : ' ';
+    const bool ok = isLat ? (letter == 'N' || letter == 'S') : (letter == 'E' || letter == 'W');
+    if (!ok) {
+        throw base::EConvertError(name + ": the hemisphere must be " +
+                                  (isLat ? "N or S." : "E or W."));
+    }
+    return p;
+}
+
 std::string CoordDisplay(TPackedCoord p, bool isLat) {
     std::string deg;
     if (isLat) {

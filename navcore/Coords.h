@@ -18,6 +18,11 @@ std::string PackedToEditText(TPackedCoord p, bool isLat);
 // Raises base::EConvertError "'<group>' is not a valid integer value" when characters 1-3 or 4-8
 // are not an integer.
 TPackedCoord EditTextToPacked(std::string_view text);
+// EditTextToPacked for a coordinate typed into a dialog. Refuses, with base::EConvertError whose
+// message names the field and the limit, what EditTextToPacked would take silently: a latitude
+// beyond 90 degrees, a longitude beyond 180, minutes of 60 or more, and a hemisphere letter
+// other than N/S (isLat) or E/W. field is the user's name of the field ("Latitude").
+TPackedCoord TypedTextToPacked(std::string_view text, bool isLat, std::string_view field);
 // At most 12 characters: "50°30.000 N", "004° 5.250 W" (degree sign 0xB0).
 std::string CoordDisplay(TPackedCoord p, bool isLat);
 std::string CoordText(int32_t value, bool isLat);

@@ -11,7 +11,7 @@
 #include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/NavMath.h"
-#include "plotter/Gpsshow1.h"
+#include "plotter/MainWindow.h"
 
 namespace plotter {
 

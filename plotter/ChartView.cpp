@@ -9,7 +9,7 @@
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "platform/Files.h"
-#include "plotter/Gpsshow1.h"
+#include "plotter/MainWindow.h"
 
 namespace plotter {
 

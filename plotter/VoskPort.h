@@ -2,7 +2,7 @@
 #pragma once
 
 #include "plotter/GpsPoll.h"
-#include "serial/DwrVosk.h"
+#include "serial/SerialPort.h"
 
 namespace plotter {
 

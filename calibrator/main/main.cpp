@@ -1,9 +1,9 @@
 // The chart calibrator TARNIC: the main window first (it reads the settings), then the dialogs;
 // "Install Chart" already uses the chart directory read by the main window.
-#include "calibrator/Calfrm1.h"
-#include "calibrator/Chrtinst.h"
-#include "calibrator/Loadcht.h"
-#include "calibrator/Tarnic1.h"
+#include "calibrator/CalibrateDialog.h"
+#include "calibrator/InstallChartDialog.h"
+#include "calibrator/LoadChartDialog.h"
+#include "calibrator/CalibratorWindow.h"
 #include "widgets/Forms.h"
 
 int main(int argc, char** argv) {

@@ -21,7 +21,7 @@
 #include "navcore/Prompts.h"
 #include "navcore/Speaker.h"
 #include "platform/Files.h"
-#include "plotter/Gpsshow1.h"
+#include "plotter/MainWindow.h"
 #include "widgets/CoreHooks.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Exceptions.h"
-#include "calibrator/Tarnic1.h"
+#include "calibrator/CalibratorWindow.h"
 
 namespace {
 

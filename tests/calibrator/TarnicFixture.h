@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "calibrator/Calfrm1.h"
-#include "calibrator/Chrtinst.h"
-#include "calibrator/Loadcht.h"
-#include "calibrator/Tarnic1.h"
+#include "calibrator/CalibrateDialog.h"
+#include "calibrator/InstallChartDialog.h"
+#include "calibrator/LoadChartDialog.h"
+#include "calibrator/CalibratorWindow.h"
 #include "navcore/Globals.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"

@@ -205,4 +205,38 @@ TEST(TextRoutines, FixedPointTexts) {
     EXPECT_EQ(navcore::AngleText(navcore::DegToRad(123456.0L), ""), "123456");
 }
 
+TEST(Coords, TypedTextIsCheckedForItsKind) {
+    struct Case {
+        const char* text;
+        bool isLat;
+        const char* error;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"05030000N", true, nullptr},        {"09000000S", true, nullptr},
+        {"18000000W", false, nullptr},       {"00459999E", false, nullptr},
+        {"09000001N", true, "at most 90"},   {"09500000N", true, "at most 90"},
+        {"18000001E", false, "at most 180"}, {"25000000E", false, "at most 180"},
+        {"05060000N", true, "under 60"},     {"00099999E", false, "under 60"},
+        {"05030000W", true, "N or S"},       {"00130000N", false, "E or W"},
+        {"05030000s", true, "N or S"},       {"05030000", true, "N or S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.error == nullptr) {
+            EXPECT_EQ(navcore::TypedTextToPacked(c.text, c.isLat, "Latitude").Deg,
+                      navcore::EditTextToPacked(c.text).Deg);
+        } else {
+            try {
+                navcore::TypedTextToPacked(c.text, c.isLat, "Latitude");
+                ADD_FAILURE() << "accepted";
+            } catch (const base::EConvertError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+                EXPECT_EQ(std::string(e.what()).rfind("Latitude: ", 0), 0u) << e.what();
+            }
+        }
+    }
+    // A group that is no integer keeps the conversion error.
+    EXPECT_THROW(navcore::TypedTextToPacked("0A030000N", true, "Latitude"), base::EConvertError);
+}
+
 }  // namespace

@@ -13,7 +13,7 @@
 #include "navcore/Globals.h"
 #include "navcore/NavMath.h"
 #include "platform/Files.h"
-#include "plotter/Gpsshow1.h"
+#include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
 
 namespace {

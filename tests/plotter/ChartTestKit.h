@@ -16,7 +16,7 @@
 #include "PlotterTestKit.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
-#include "plotter/Gpsshow1.h"
+#include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
 
 namespace kvtest {

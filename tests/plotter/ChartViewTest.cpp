@@ -11,7 +11,7 @@
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "navcore/WorldConvert.h"
-#include "plotter/Gpsshow1.h"
+#include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
 #include "widgets/Controls.h"
 

@@ -22,7 +22,7 @@
 
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
-#include "plotter/Gpsshow1.h"
+#include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
 #include "widgets/Forms.h"
 

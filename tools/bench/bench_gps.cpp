@@ -12,7 +12,7 @@
 #include "plotter/GpsPoll.h"
 #include "plotter/PlotState.h"
 #include "plotter/VoskPort.h"
-#include "serial/DwrVosk.h"
+#include "serial/SerialPort.h"
 
 namespace {
 

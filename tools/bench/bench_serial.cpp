@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/Comm.h"
-#include "serial/DwrVosk.h"
+#include "serial/SerialPort.h"
 
 #include <cstdlib>
 #include <string>

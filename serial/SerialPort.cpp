@@ -1,4 +1,4 @@
-#include "serial/DwrVosk.h"
+#include "serial/SerialPort.h"
 
 #include <array>
 

@@ -17,7 +17,7 @@
 #include "plotter/GpsPoll.h"
 #include "plotter/PlotState.h"
 #include "plotter/VoskPort.h"
-#include "serial/DwrVosk.h"
+#include "serial/SerialPort.h"
 #include "widgets/Controls.h"
 #include "widgets/Forms.h"
 #include "widgets/Menus.h"

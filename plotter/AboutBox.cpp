@@ -1,4 +1,4 @@
-#include "plotter/Kvabout.h"
+#include "plotter/AboutBox.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,5 @@
 // The serial port component on pseudo-terminals.
-#include "serial/DwrVosk.h"
+#include "serial/SerialPort.h"
 
 #include "platform/Comm.h"
 #include "serial/Pty.h"

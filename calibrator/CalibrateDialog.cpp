@@ -1,4 +1,4 @@
-#include "calibrator/Calfrm1.h"
+#include "calibrator/CalibrateDialog.h"
 
 namespace calibrator {
 

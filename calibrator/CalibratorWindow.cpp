@@ -1,4 +1,4 @@
-#include "calibrator/Tarnic1.h"
+#include "calibrator/CalibratorWindow.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 #include "base/Exceptions.h"
 #include "base/Real48.h"
 #include "base/Rounding.h"
-#include "calibrator/Calfrm1.h"
-#include "calibrator/Chrtinst.h"
-#include "calibrator/Loadcht.h"
+#include "calibrator/CalibrateDialog.h"
+#include "calibrator/InstallChartDialog.h"
+#include "calibrator/LoadChartDialog.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Coords.h"
 #include "navcore/Globals.h"

@@ -1,4 +1,4 @@
-#include "calibrator/Loadcht.h"
+#include "calibrator/LoadChartDialog.h"
 
 #include <vector>
 

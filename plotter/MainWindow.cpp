@@ -1,4 +1,4 @@
-#include "plotter/Gpsshow1.h"
+#include "plotter/MainWindow.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
 #include "platform/Comm.h"
-#include "plotter/Kvabout.h"
+#include "plotter/AboutBox.h"
 #include "widgets/Cursors.h"
 #include "widgets/Dialogs.h"
 

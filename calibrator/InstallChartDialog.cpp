@@ -1,9 +1,9 @@
-#include "calibrator/Chrtinst.h"
+#include "calibrator/InstallChartDialog.h"
 
 #include "base/Convert.h"
 #include "base/Exceptions.h"
 #include "base/ShortString.h"
-#include "calibrator/Calfrm1.h"
+#include "calibrator/CalibrateDialog.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Coords.h"
 #include "navcore/Globals.h"
