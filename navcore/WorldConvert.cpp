@@ -27,7 +27,21 @@ int16_t PositionToPixel(long double pos, int32_t origin, int32_t span, int16_t s
     return base::Saturate16(base::Round(std::clamp(q, -65536.0L, 65536.0L)));
 }
 
+// The same rounding without the 16-bit hold: for the ends of lines that the painter clips. Held
+// within +-2^24 so that the painter's arithmetic cannot overflow.
+int32_t PositionToPixelWide(long double pos, int32_t origin, int32_t span, int16_t size) {
+    if (span == 0) return 0;
+    const long double q = (base::Div(span, 2) + (pos - origin) * size) / span;
+    if (std::isnan(q)) return 0;
+    return base::Round(std::clamp(q, -16777216.0L, 16777216.0L));
+}
+
 }  // namespace
+
+TPointWide TWorldConvert::PosToPointWide(TLatLon pos) const {
+    return {PositionToPixelWide(pos.Lon, LongLeft, LongSpan, ViewWidth),
+            PositionToPixelWide(pos.Lat, LatTop, LatSpan, ViewHeight)};
+}
 
 int32_t TWorldConvert::XToLon(int16_t x) const {
     return PixelToPosition(LongLeft, LongSpan, x, ViewWidth);

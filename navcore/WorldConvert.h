@@ -15,6 +15,13 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// A pixel point beyond 16 bits: the end of a line to a point far off the chart.
+struct TPointWide {
+    int32_t X = 0;
+    int32_t Y = 0;
+    friend bool operator==(const TPointWide&, const TPointWide&) = default;
+};
+
 class TWorldConvert {
   public:
     // Registered corners of the loaded chart, position values. All zero until a chart is loaded.
@@ -42,6 +49,9 @@ class TWorldConvert {
     int16_t LonToX(double lon) const;
     int16_t LatToY(double lat) const;
     TPoint PosToPoint(TLatLon pos) const;
+    // PosToPoint without the 16-bit hold (within +-2^24): the ends of lines (trace, legs) to
+    // points far off the chart keep their true direction and are clipped by the painter.
+    TPointWide PosToPointWide(TLatLon pos) const;
 
     // Pixels of a distance in latitude (thousandths of a nautical mile), negative with north up
     // for a positive distance; held within 16 bits like the pixels above. Raises

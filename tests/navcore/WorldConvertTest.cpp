@@ -108,6 +108,21 @@ TEST_F(WorldConvertChart, FarPointsSaturateInsteadOfWrapping) {
     EXPECT_EQ(wc.LonToX(std::nan("")), 0);
 }
 
+TEST_F(WorldConvertChart, WidePixelsKeepTheDirectionOfFarPoints) {
+    using navcore::TPointWide;
+    // Inside the 16-bit range the wide pixel is the held one.
+    EXPECT_EQ(wc.PosToPointWide({2970000, 30000}), (TPointWide{250, 300}));
+    // The far point of the saturation test keeps its true pixel.
+    EXPECT_EQ(wc.PosToPointWide({-3583550, 7924260}), (TPointWide{66036, 65836}));
+    // A point far south-west: both coordinates beyond 16 bits with their own signs.
+    EXPECT_EQ(wc.PosToPointWide({3000000 + 60000 * 100, -120000 * 100}),
+              (TPointWide{-100000, -60000}));
+    // Beyond 2^24 the pixel is held there; no number gives 0; no chart gives 0.
+    EXPECT_EQ(wc.PosToPointWide({0, 2147483647}).X, 16777216);
+    TWorldConvert none;
+    EXPECT_EQ(none.PosToPointWide({3000000, 60000}), (TPointWide{0, 0}));
+}
+
 TEST_F(WorldConvertChart, LatDistToPixels) {
     EXPECT_EQ(wc.LatDistToPixels(1000), -9);  // (-30000 + 600000) div -60000
     EXPECT_EQ(wc.LatDistToPixels(0), 0);
