@@ -64,4 +64,12 @@ void IniReadKeys(std::string_view section, const std::string& file,
     }
 }
 
+bool IniWriteValues(const std::string& file, const std::vector<TIniValue>& values) {
+    std::vector<platform::ProfileEntry> entries;
+    entries.reserve(values.size());
+    for (const TIniValue& v : values)
+        entries.push_back({std::string(Name(v.Section)), std::string(Name(v.Key)), v.Value});
+    return platform::WritePrivateProfileStrings(file, entries);
+}
+
 }  // namespace navcore

@@ -28,4 +28,14 @@ bool IniWriteBool(std::string_view section, std::string_view key, const std::str
 // Appends the names of every key of the section, in file order.
 void IniReadKeys(std::string_view section, const std::string& file, std::vector<std::string>& list);
 
+// One key of IniWriteValues.
+struct TIniValue {
+    std::string Section;
+    std::string Key;
+    std::string Value;
+};
+// Writes every key in order, as IniWriteString would, in one atomic replacement of the file: all
+// of them or, returning false, none.
+bool IniWriteValues(const std::string& file, const std::vector<TIniValue>& values);
+
 }  // namespace navcore

@@ -1,5 +1,6 @@
 #include "navcore/Settings.h"
 
+#include "base/Convert.h"
 #include "base/Rounding.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
@@ -62,32 +63,42 @@ void ReadSettings() {
 }
 
 bool SaveSettings() {
-    const std::string& f = IniFileName;
-    bool ok = true;
-    auto put = [&ok](bool written) { ok = written && ok; };
-    put(IniWriteBool(kSetup, "Auto Loggbook", f, AutoLoggbook));
-    put(IniWriteBool(kState, "Show Rings", f, ShowRings));
-    put(IniWriteBool(kState, "Show Trace", f, ShowTrace));
-    put(IniWriteBool(kState, "Dashboard", f, ShowDashboard));
-    put(IniWriteString(kSetup, "Unit Id", UnitId, f));
-    put(IniWriteInt(kSetup, "Com Port", f, ComPort));
-    put(IniWriteInt(kSetup, "Route Preload", f, RoutePreload));
-    put(IniWriteInt(kSetup, "AutoP Upd", f, AutoPUpd));
-    put(IniWriteInt(kSetup, "AutoP Msg", f, AutoPMsg));
-    put(IniWriteInt(kSetup, "AutoP XTEAmp", f, AutoPXTEAmp));
-    put(IniWriteInt(kSetup, "Route Force", f, RouteForce));
-    put(IniWriteInt(kState, "Double Click", f, DoubleClickAction));
-    put(IniWriteInt(kSetup, "Show Time", f, ShowTime));
-    put(IniWriteInt(kSetup, "Trace Time", f, TraceTime));
-    put(IniWriteInt(kSetup, "Trace Distance", f, TraceDistance));
-    put(IniWriteInt(kSetup, "Trace CompDev", f, base::Round(RadToDeg(TraceCompDev))));
-    put(IniWriteInt(kSetup, "Default Speed", f, base::Round(DefaultSpeed * 10.0L)));
-    put(IniWriteInt(kSetup, "Default XTE", f, DefaultXTE));
-    put(IniWriteInt(kSetup, "Boat Color", f, BoatColor));
-    put(IniWriteBool(kState, "Auto Scroll", f, AutoScrollOn));
-    put(IniWriteBool(kState, "Auto Offset", f, AutoOffset));
-    put(IniWriteBool(kState, "Warning Sound", f, WarningSound));
-    put(IniWriteBool(kSetup, "Route Infobox", f, RouteInfobox));
+    std::vector<TIniValue> v;
+    v.reserve(23);
+    auto put = [&v](std::string_view section, std::string_view key, std::string value) {
+        v.push_back({std::string(section), std::string(key), std::move(value)});
+    };
+    auto putBool = [&put](std::string_view section, std::string_view key, bool value) {
+        put(section, key, value ? "1" : "0");
+    };
+    auto putInt = [&put](std::string_view section, std::string_view key, int32_t value) {
+        put(section, key, base::IntToStr(value));
+    };
+    putBool(kSetup, "Auto Loggbook", AutoLoggbook);
+    putBool(kState, "Show Rings", ShowRings);
+    putBool(kState, "Show Trace", ShowTrace);
+    putBool(kState, "Dashboard", ShowDashboard);
+    put(kSetup, "Unit Id", UnitId.str());
+    putInt(kSetup, "Com Port", ComPort);
+    putInt(kSetup, "Route Preload", RoutePreload);
+    putInt(kSetup, "AutoP Upd", AutoPUpd);
+    putInt(kSetup, "AutoP Msg", AutoPMsg);
+    putInt(kSetup, "AutoP XTEAmp", AutoPXTEAmp);
+    putInt(kSetup, "Route Force", RouteForce);
+    putInt(kState, "Double Click", DoubleClickAction);
+    putInt(kSetup, "Show Time", ShowTime);
+    putInt(kSetup, "Trace Time", TraceTime);
+    putInt(kSetup, "Trace Distance", TraceDistance);
+    putInt(kSetup, "Trace CompDev", base::Round(RadToDeg(TraceCompDev)));
+    putInt(kSetup, "Default Speed", base::Round(DefaultSpeed * 10.0L));
+    putInt(kSetup, "Default XTE", DefaultXTE);
+    putInt(kSetup, "Boat Color", BoatColor);
+    putBool(kState, "Auto Scroll", AutoScrollOn);
+    putBool(kState, "Auto Offset", AutoOffset);
+    putBool(kState, "Warning Sound", WarningSound);
+    putBool(kSetup, "Route Infobox", RouteInfobox);
+    // One replacement of the file: a failure or a crash leaves all the old values or all the new.
+    const bool ok = IniWriteValues(IniFileName, v);
     Speaker.SoundOn = WarningSound;
     return ok;
 }

@@ -13,8 +13,8 @@ namespace navcore {
 void ReadSettings();
 
 // Writes every setting that the plotter changes back to IniFileName (the three data directories
-// are never written), then switches the warning sound to WarningSound. Returns false when a key
-// could not be written; every key is still tried.
+// are never written) in one atomic replacement of the file, then switches the warning sound to
+// WarningSound. Returns false, the file left as it was, when it could not be written.
 bool SaveSettings();
 
 // A text beginning with ".\" put behind ProgDir, the ".\" kept in place (the file layer resolves

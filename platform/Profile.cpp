@@ -453,3 +453,77 @@ std::size_t ProfileParseCount() {
 }
 
 }  // namespace platform
+
+// --- Batch writes ----------------------------------------------------------------------------
+
+namespace platform {
+
+namespace {
+
+bool ValidEntry(std::string_view section, std::string_view key, std::string_view value) {
+    if (HasLineEnd(section) || section.find(']') != std::string_view::npos) return false;
+    if (key.empty() || HasLineEnd(key) || key.find('=') != std::string_view::npos ||
+        key.front() == ';' || key.front() == '[')
+        return false;
+    return !HasLineEnd(value);
+}
+
+// The text of `doc` with `key` of `section` set to `value`, placed as the single write places it.
+std::string WithValue(const Doc& doc, std::string_view section, std::string_view key,
+                      std::string_view value) {
+    std::string out = doc.data;
+    const Section* s = doc.Find(section);
+    const Key* k = nullptr;
+    if (s) {
+        if (const auto it = s->index.find(Folded(key)); it != s->index.end())
+            k = &s->keys[it->second];
+    }
+    if (k) {
+        const Line& l = doc.lines[k->line];
+        const std::size_t from = l.begin + k->prefix;
+        out.replace(from, l.begin + l.len - from, value);
+        return out;
+    }
+    std::string line = std::string(key) + "=" + std::string(value) + std::string(kNewLine);
+    if (s) {
+        const std::size_t after = s->lastKeyLine == kNone ? s->header : s->lastKeyLine;
+        out.insert(EndOfLine(doc, after, out), line);
+    } else {
+        if (!doc.lines.empty()) {
+            EndOfLine(doc, doc.lines.size() - 1, out);
+            if (!Trim(doc.Text(doc.lines.back())).empty()) out += kNewLine;
+        }
+        out += "[" + std::string(section) + "]" + std::string(kNewLine) + line;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool WritePrivateProfileStrings(std::string_view file, const std::vector<ProfileEntry>& entries) {
+    for (const ProfileEntry& e : entries)
+        if (!ValidEntry(Trim(e.Section), Trim(e.Key), e.Value)) return false;
+
+    const std::string path = WriteTarget(ResolvePath(file));
+    std::lock_guard lock(gMutex);
+    bool unreadable = false;
+    const std::shared_ptr<const Doc> original = Load(path, &unreadable);
+    if (unreadable) return false;
+    std::shared_ptr<const Doc> doc = original;
+    for (const ProfileEntry& e : entries) {
+        std::string next = WithValue(*doc, Trim(e.Section), Trim(e.Key), e.Value);
+        if (next != doc->data) doc = Parse(std::move(next));
+    }
+    if (doc->data == original->data) return true;
+
+    const timespec now = CoarseNow();
+    if (!ReplaceFile(path, doc->data)) return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        gCache[path] = Cached{StampOf(st), doc, IsRacy(st.st_mtim, now)};
+    else
+        gCache.erase(path);
+    return true;
+}
+
+}  // namespace platform

@@ -71,4 +71,18 @@ void SetProfileWriteFault(std::optional<ProfileWriteStep> step);
 // For tests: how many times a file has been read and parsed since the program started.
 std::size_t ProfileParseCount();
 
+// One key of a batch write.
+struct ProfileEntry {
+    std::string Section;
+    std::string Key;
+    std::string Value;
+};
+
+// Sets every key of `entries` in `file`, in order, each as WritePrivateProfileString sets one,
+// with one atomic replacement of the file for the whole batch: after a failure or a crash the file
+// holds either all the new values or none. Returns false, leaving the file unchanged, when the
+// file could not be read or written or any entry would not read back as one key. A batch that
+// changes nothing leaves the file untouched.
+bool WritePrivateProfileStrings(std::string_view file, const std::vector<ProfileEntry>& entries);
+
 }  // namespace platform

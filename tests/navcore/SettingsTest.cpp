@@ -456,4 +456,26 @@ TEST_F(IniFileTest, ReadIntTakesHexPrefixesOnlyAtTheStart) {
     EXPECT_FALSE(navcore::IniReadBool("S", "missing", Ini(), false));
 }
 
+// A save is one replacement of the file: a failing write leaves every old value and reports it.
+TEST_F(SettingsTest, SavingFailsWholeAndReports) {
+    const std::string file = "[Program Setup]\r\nCom Port=1\r\n[Program State]\r\nShow Rings=1\r\n";
+    PutIni(file);
+    navcore::ReadSettings();
+    navcore::ComPort = 2;
+    navcore::ShowRings = false;
+    navcore::WarningSound = true;
+    for (auto step : {platform::ProfileWriteStep::Write, platform::ProfileWriteStep::Rename}) {
+        platform::SetProfileWriteFault(step);
+        EXPECT_FALSE(navcore::SaveSettings()) << static_cast<int>(step);
+        platform::SetProfileWriteFault(std::nullopt);
+        const std::string got = IniBytes();
+        EXPECT_EQ(got, file) << HexDiff(file, got);
+    }
+    // The sound's switch follows the setting even when the file could not take it.
+    EXPECT_TRUE(navcore::Speaker.SoundOn);
+    EXPECT_TRUE(navcore::SaveSettings());
+    EXPECT_EQ(navcore::IniReadString("Program Setup", "Com Port", "", Ini()), "2");
+    EXPECT_EQ(navcore::IniReadString("Program State", "Show Rings", "", Ini()), "0");
+}
+
 }  // namespace
