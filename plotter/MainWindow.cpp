@@ -512,7 +512,6 @@ void TFrm::SetMark1Click(TObject*) {}
 void TFrm::ClearMark1Click(TObject*) {}
 void TFrm::TraceStart1Click(TObject*) {}
 void TFrm::OldTrace1Click(TObject*) {}
-void TFrm::Parameters1Click(TObject*) {}
 void TFrm::DRUpdateClick(TObject*) {}
 void TFrm::MANOVERBOARD1Click(TObject*) {}
 void TFrm::RouteLoadClick(TObject*) {}

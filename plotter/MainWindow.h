@@ -216,6 +216,10 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void RouteAdd1Click(TObject* Sender);
     // Dashboard or info line as the settings say.
     void DashShowUpdate();
+    // The mouse mode, the chart's cursor and the chart menu items ("&Charts", "Route &Editor" and
+    // their separators) in line with AutoScrollOn (OptionsDialog.cpp). The options command calls
+    // it unless the route editor is on; leaving the editor calls it.
+    void ApplyAutoMode();
     // Offers to save a modified route.
     void PromptSaveRoute();
 
