@@ -490,7 +490,6 @@ void TFrm::SetStatusColor(TStatusColor color) {
 
 // --- Handlers of the chart view, boat display, dashboard, marks, routes, traces, dialogs -----
 
-void TFrm::ShowDRPosition() {}
 void TFrm::UtilClick(TObject*) {}
 void TFrm::UtilDblClick(TObject*) {}
 void TFrm::UtilMouseDown(TObject*, widgets::TMouseButton, widgets::TShiftState, int32_t, int32_t) {}
@@ -512,7 +511,6 @@ void TFrm::SetMark1Click(TObject*) {}
 void TFrm::ClearMark1Click(TObject*) {}
 void TFrm::TraceStart1Click(TObject*) {}
 void TFrm::OldTrace1Click(TObject*) {}
-void TFrm::DRUpdateClick(TObject*) {}
 void TFrm::MANOVERBOARD1Click(TObject*) {}
 void TFrm::RouteLoadClick(TObject*) {}
 void TFrm::RouteSaveClick(TObject*) {}

@@ -21,6 +21,7 @@
 #include "navcore/Prompts.h"
 #include "navcore/Speaker.h"
 #include "platform/Files.h"
+#include "plotter/DRForm.h"
 #include "plotter/MainWindow.h"
 #include "plotter/OptionsDialog.h"
 #include "widgets/CoreHooks.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
         };
 
     app.CreateForm(plotter::Frm);
+    app.CreateForm(plotter::DRForm);
     app.CreateForm(plotter::SetupFrm);
     plotter::Frm->SetWindowState(widgets::wsMaximized);
     // Once the main window is up: the chart-register entries that could not be read.
