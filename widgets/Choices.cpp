@@ -109,7 +109,7 @@ QRadioButton* TRadioGroup::Button(int32_t i) const {
 
 void TRadioGroup::Arrange() {
     if (buttons_.empty()) return;
-    const int top = 16;
+    const int top = 22;  // below the caption
     const int room = std::max(0, height() - top - 4);
     const int step = std::max(18, room / static_cast<int>(buttons_.size()));
     for (std::size_t i = 0; i < buttons_.size(); ++i)

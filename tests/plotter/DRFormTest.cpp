@@ -69,8 +69,6 @@ class DRFormFixture : public ::testing::Test {
 TEST_F(DRFormFixture, OpeningShowsTheBoatAndTheFormsOwnHeading) {
     EXPECT_EQ(form->Caption(), "Dead Reckoning Input");
     EXPECT_EQ(form->FormStyle(), widgets::fsStayOnTop);
-    EXPECT_EQ(form->ClientWidth(), 231);
-    EXPECT_EQ(form->ClientHeight(), 93);
     EXPECT_FALSE(form->Visible());
     PlaceBoat(359.7L, 6.4L);
     navcore::BoatData.Lat = -3030500;  // 50 30.500 S
@@ -83,6 +81,12 @@ TEST_F(DRFormFixture, OpeningShowsTheBoatAndTheFormsOwnHeading) {
               "050\xB0"
               "30.500 S");
     EXPECT_EQ(form->DRLong->Text(), "00405250W");
+    // The whole coordinate is readable, hemisphere letter included.
+    for (widgets::TMaskEdit* f : {form->DRLat, form->DRLong}) {
+        const int text = f->fontMetrics().horizontalAdvance(f->text());
+        EXPECT_GE(f->width(), text + 6) << f->objectName().toStdString();
+        EXPECT_LE(f->x() + f->width(), f->parentWidget()->width());
+    }
     // The first opening of a run: the copy's heading, not the boat's.
     EXPECT_EQ(form->DRCompass->Value(), 0);
     EXPECT_EQ(form->DRSpeed->Value(), 0);
