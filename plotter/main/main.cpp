@@ -109,8 +109,11 @@ int main(int argc, char** argv) {
 
     app.CreateForm(plotter::Frm);
     plotter::Frm->SetWindowState(widgets::wsMaximized);
-    // Once the main window is up: the chart-register entries that could not be read.
-    QTimer::singleShot(0, plotter::Frm, [] { plotter::Frm->ShowSkippedCharts(); });
+    // Once the main window is up: the register entries that could not be read.
+    QTimer::singleShot(0, plotter::Frm, [] {
+        plotter::Frm->ShowSkippedCharts();
+        plotter::Frm->ShowSkippedRoutes();
+    });
     app.Run();
     return 0;
 }
