@@ -517,11 +517,6 @@ void TFrm::UtilMouseMove(TObject*, widgets::TShiftState, int32_t, int32_t) {}
 void TFrm::UtilMouseUp(TObject*, widgets::TMouseButton, widgets::TShiftState, int32_t, int32_t) {}
 void TFrm::NormalPopupPopup(TObject*) {}
 void TFrm::DashBoardDblClick(TObject*) {}
-void TFrm::FindBestMap1Click(TObject*) {}
-void TFrm::PoslistAvail(TObject*) {}
-void TFrm::AllChartsAvail(TObject*) {}
-void TFrm::BoatListAvail(TObject*) {}
-void TFrm::AScrollClick(TObject*) {}
 void TFrm::LoadRoute1Click(TObject*) {}
 void TFrm::ReverseRoute1Click(TObject*) {}
 void TFrm::RteActiveClick(TObject*) {}

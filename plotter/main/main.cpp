@@ -21,6 +21,7 @@
 #include "navcore/Prompts.h"
 #include "navcore/Speaker.h"
 #include "platform/Files.h"
+#include "plotter/ChartListDialog.h"
 #include "plotter/MainWindow.h"
 #include "widgets/CoreHooks.h"
 #include "widgets/Dialogs.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         };
 
     app.CreateForm(plotter::Frm);
+    app.CreateForm(plotter::ChartAvail);
     plotter::Frm->SetWindowState(widgets::wsMaximized);
     // Once the main window is up: the register entries that could not be read.
     QTimer::singleShot(0, plotter::Frm, [] {
