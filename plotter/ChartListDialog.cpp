@@ -23,7 +23,8 @@ TChartAvail::TChartAvail() {
     SetHelpContext(kHelp);
     TFont bold;
     bold.SetStyle(fsBold);
-    setFont(ToQFont(bold.Data()));
+    const QFont boldFont = ToQFont(bold.Data());
+    setFont(boldFont);
 
     Panel1 = new TPanel(this);
     Panel1->setObjectName("Panel1");
@@ -37,6 +38,7 @@ TChartAvail::TChartAvail() {
     ChtCancel->SetBounds(95, 8, 80, 25);
     ChtCancel->SetCaption("Cancel");
     ChtCancel->SetCancel(true);
+    ChtCancel->setFont(boldFont);
     ChtCancel->SetHelpContext(kHelp);
     ChtCancel->OnClick = [this](TObject* s) { ChtCancelClick(s); };
 
