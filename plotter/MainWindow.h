@@ -13,6 +13,7 @@
 #include "base/Real48.h"
 #include "markers/MarkerLayer.h"
 #include "markers/RouteControl.h"
+#include "navcore/RouteRegister.h"
 #include "navcore/Trace.h"
 #include "navcore/Types.h"
 #include "navcore/WorldConvert.h"
@@ -117,6 +118,8 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void FormDestroy(TObject* Sender);
     // The chart-register entries left out at loading, in one message box.
     void ShowSkippedCharts();
+    // The route-register entries left out at loading, in one message box.
+    void ShowSkippedRoutes();
 
     // The status on the info line and the dashboard.
     void UpdateError() override;
@@ -254,5 +257,7 @@ class TFrm : public widgets::TForm, public TGpsPoll {
 extern TFrm* Frm;
 // Georeference of the shown chart.
 extern navcore::TWorldConvert* WorldConvert;
+// The route register.
+extern navcore::TRoutes* Routes;
 
 }  // namespace plotter

@@ -22,6 +22,7 @@
 #include "navcore/Speaker.h"
 #include "platform/Files.h"
 #include "plotter/DRForm.h"
+#include "plotter/ChartListDialog.h"
 #include "plotter/MainWindow.h"
 #include "plotter/OptionsDialog.h"
 #include "widgets/CoreHooks.h"
@@ -112,9 +113,13 @@ int main(int argc, char** argv) {
     app.CreateForm(plotter::Frm);
     app.CreateForm(plotter::DRForm);
     app.CreateForm(plotter::SetupFrm);
+    app.CreateForm(plotter::ChartAvail);
     plotter::Frm->SetWindowState(widgets::wsMaximized);
-    // Once the main window is up: the chart-register entries that could not be read.
-    QTimer::singleShot(0, plotter::Frm, [] { plotter::Frm->ShowSkippedCharts(); });
+    // Once the main window is up: the register entries that could not be read.
+    QTimer::singleShot(0, plotter::Frm, [] {
+        plotter::Frm->ShowSkippedCharts();
+        plotter::Frm->ShowSkippedRoutes();
+    });
     app.Run();
     return 0;
 }
