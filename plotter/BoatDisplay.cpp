@@ -66,7 +66,7 @@ void TFrm::ShowBoat() {
     ShowInfo();
 
     // 2. The mark follows the boat while none is set.
-    if (!DestMarker->Visible()) {
+    if (!MarkSet) {
         MarkPos = BoatData.Position();
     } else {
         const navcore::TBearingDistance bd = navcore::BearingDistance(BoatData.Position(), MarkPos);
@@ -238,6 +238,7 @@ void TFrm::NFBClick(TObject*) {
 // line come with the route and mouse commands).
 void TFrm::OlayPaint(TObject*) {
     if (navcore::BoatData.BoatPlaced) PaintRings(navcore::BoatData, true);
+    if (LineShown != 0) PaintMeasureLine();  // a measuring line outlives the repaint
 }
 
 }  // namespace plotter

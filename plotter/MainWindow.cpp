@@ -491,11 +491,6 @@ void TFrm::SetStatusColor(TStatusColor color) {
 // --- Handlers of the chart view, boat display, dashboard, marks, routes, traces, dialogs -----
 
 void TFrm::ShowDRPosition() {}
-void TFrm::UtilClick(TObject*) {}
-void TFrm::UtilDblClick(TObject*) {}
-void TFrm::UtilMouseDown(TObject*, widgets::TMouseButton, widgets::TShiftState, int32_t, int32_t) {}
-void TFrm::UtilMouseMove(TObject*, widgets::TShiftState, int32_t, int32_t) {}
-void TFrm::UtilMouseUp(TObject*, widgets::TMouseButton, widgets::TShiftState, int32_t, int32_t) {}
 void TFrm::NormalPopupPopup(TObject*) {}
 void TFrm::DashBoardDblClick(TObject*) {}
 void TFrm::FindBestMap1Click(TObject*) {}
@@ -508,13 +503,10 @@ void TFrm::ReverseRoute1Click(TObject*) {}
 void TFrm::RteActiveClick(TObject*) {}
 void TFrm::AutoPilot1Click(TObject*) {}
 void TFrm::RouteOnClick(TObject*) {}
-void TFrm::SetMark1Click(TObject*) {}
-void TFrm::ClearMark1Click(TObject*) {}
 void TFrm::TraceStart1Click(TObject*) {}
 void TFrm::OldTrace1Click(TObject*) {}
 void TFrm::Parameters1Click(TObject*) {}
 void TFrm::DRUpdateClick(TObject*) {}
-void TFrm::MANOVERBOARD1Click(TObject*) {}
 void TFrm::RouteLoadClick(TObject*) {}
 void TFrm::RouteSaveClick(TObject*) {}
 void TFrm::RouteSaveAsClick(TObject*) {}
