@@ -234,8 +234,8 @@ void TFrm::NFBClick(TObject*) {
     ShowBoat();
 }
 
-// The overlay's paint: the route's legs, then the heading line and rings of a placed boat (the
-// measuring line comes with the mouse commands).
+// The overlay's paint: the route's legs, the heading line and rings of a placed boat, and the
+// measuring line while one is drawn.
 void TFrm::OlayPaint(TObject*) {
     if (RouteControl) RouteControl->PaintLegs();
     if (navcore::BoatData.BoatPlaced) PaintRings(navcore::BoatData, true);

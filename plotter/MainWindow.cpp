@@ -125,6 +125,10 @@ void TFrm::BuildControls() {
     DestMarker->Brush().SetStyle(bsClear);
     DestMarker->Pen().SetColor(clPurple);
     DestMarker->SetVisible(false);
+    // The two symbols let the mouse through to the chart: a press on the boat or the mark
+    // measures from it like a press beside it.
+    BoatC->setAttribute(Qt::WA_TransparentForMouseEvents);
+    DestMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     InfoList = new TPanel(this);
     InfoList->setObjectName("InfoList");

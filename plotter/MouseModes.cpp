@@ -118,10 +118,10 @@ void TFrm::UtilClick(TObject*) {
 void TFrm::UtilDblClick(TObject* Sender) {
     switch (MouseMode) {
         case kAddWaypoints:
-            // A new waypoint after the last one at CursorPoint: added with the route control.
+            RouteControl->AppendWaypoint({CursorPoint.X, CursorPoint.Y});
             break;
         case kInsertWaypoints:
-            // A new waypoint in the nearest leg at CursorPoint: added with the route control.
+            RouteControl->InsertWaypoint({CursorPoint.X, CursorPoint.Y});
             break;
         case kMoveChart:
             if (navcore::DoubleClickAction == kDoubleClickMeasures)

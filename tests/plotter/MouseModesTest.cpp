@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -338,6 +339,54 @@ TEST_F(MouseModes, DoubleClickInTheOtherModesChangesNoMode) {
     Release({100, 200});
 }
 
+TEST_F(MouseModes, DoubleClicksAddAndInsertWaypointsAtTheCursor) {
+    StartOn(false);
+    const auto at = [&](int i) {
+        markers::Tmark* m = frm->RouteControl->FirstMark;
+        for (int k = 0; k < i && m != nullptr; ++k)
+            m = m->Next;
+        return m != nullptr ? m->Waypoint().Position() : navcore::TLatLon{0, 0};
+    };
+    // Chart pixels: x 200 is 1 25.995 W, 300 1 23.993 W, 400 1 21.991 W; y 200 is 50 27.497 N,
+    // 210 50 27.372 N.
+    Mode(3);
+    Hover({200, 200});
+    DoubleClick({200, 200});
+    Release({200, 200});
+    Hover({400, 200});
+    DoubleClick({400, 200});
+    Release({400, 200});
+    ASSERT_EQ(frm->RouteControl->Count, 2);
+    EXPECT_EQ(at(0), (navcore::TLatLon{3027497, -85995}));
+    EXPECT_EQ(at(1), (navcore::TLatLon{3027497, -81991}));
+    EXPECT_EQ(MouseMode, 3);
+
+    // Insert: into the leg between them, not behind the last.
+    Mode(4);
+    Hover({300, 210});
+    DoubleClick({300, 210});
+    Release({300, 210});
+    ASSERT_EQ(frm->RouteControl->Count, 3);
+    EXPECT_EQ(at(0), (navcore::TLatLon{3027497, -85995}));
+    EXPECT_EQ(at(1), (navcore::TLatLon{3027372, -83993}));
+    EXPECT_EQ(at(2), (navcore::TLatLon{3027497, -81991}));
+
+    // In both modes the double click's second press, held, drags the chart.
+    Hover({500, 500});
+    DoubleClick({500, 500});
+    Drag({450, 500});
+    EXPECT_EQ(frm->Map->Left(), -50);
+    Release({450, 500});
+    EXPECT_EQ(frm->RouteControl->Count, 4);
+
+    // The other modes add nothing.
+    for (uint8_t m : {0, 1, 2, 5, 6}) {
+        Mode(m);
+        frm->UtilDblClick(frm->Olay);
+    }
+    EXPECT_EQ(frm->RouteControl->Count, 4);
+}
+
 // --- Marks -----------------------------------------------------------------------------------
 
 TEST_F(MouseModes, MarkSymbolFollowsItsPositionThroughZoomAndChartChange) {
@@ -389,6 +438,31 @@ TEST_F(MouseModes, MarkSymbolFollowsItsPositionThroughZoomAndChartChange) {
     EXPECT_EQ(plotter::MarkPos, navcore::BoatData.Position());
     frm->ZoomIn1Click(frm.get());
     EXPECT_FALSE(frm->DestMarker->Visible()) << "no resync shows a cleared mark";
+}
+
+// Through the window system: the cursor over the mark symbol or the boat symbol is over the
+// chart, so a press there measures from the mark or the boat.
+TEST_F(MouseModes, ThePressOnTheMarkOrTheBoatSymbolMeasuresFromIt) {
+    StartOn(true);
+    Boat(3027506, -84010);  // chart pixel (300, 200)
+    frm->MANOVERBOARD1Click(frm.get());
+    ASSERT_TRUE(frm->DestMarker->Visible());
+    frm->BoatC->SetBounds(290, 190, 20, 20);
+    frm->BoatC->SetVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
+    QWindow* win = frm->windowHandle();
+    const auto window = [&](QPoint chart) { return frm->Map->mapTo(frm.get(), chart); };
+    QTest::mouseMove(win, window({301, 201}));
+    EXPECT_EQ(plotter::CursorPoint.X, 301);
+    EXPECT_EQ(plotter::CursorPoint.Y, 201);
+    QTest::mousePress(win, Qt::LeftButton, {}, window({301, 201}));
+    EXPECT_EQ(plotter::MouseIsDown, 1);
+    QTest::mouseMove(win, window({350, 201}));
+    EXPECT_EQ(plotter::LineShown, 1);
+    EXPECT_EQ(plotter::DragRect.Left, 301);
+    EXPECT_EQ(plotter::DragRect.Right, 350);
+    QTest::mouseRelease(win, Qt::LeftButton, {}, window({350, 201}));
+    EXPECT_EQ(plotter::LineShown, 0);
 }
 
 TEST_F(MouseModes, ManOverboardMarksTheBoatsPositionNotItsLastDrawnPixel) {
