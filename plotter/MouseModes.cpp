@@ -62,9 +62,11 @@ void TFrm::UtilMouseMove(TObject*, widgets::TShiftState Shift, int32_t X, int32_
     CursorPos.Lon = WorldConvert->XToLon(CursorPoint.X);
     CursorPos.Lat = WorldConvert->YToLat(CursorPoint.Y);
 
-    // From the mark (the boat while no mark is set) to the cursor, unless a measuring line says
-    // otherwise.
-    navcore::TBearingDistance bd = navcore::BearingDistance(MarkPos, CursorPos);
+    // From the mark to the cursor, unless a measuring line says otherwise. While no mark is set
+    // that is the boat as it is now (the mark catches up with it only at the next boat display,
+    // and before the first one it still stands at 0 N 0 E).
+    const navcore::TLatLon origin = MarkSet ? MarkPos : navcore::BoatData.Position();
+    navcore::TBearingDistance bd = navcore::BearingDistance(origin, CursorPos);
     if (MouseIsDown == 1 && (Shift & widgets::ssLeft) != 0) {
         if (Dragging(MouseMode)) {
             // The panel moves under the mouse, so the pressed chart point stays under it; the

@@ -171,8 +171,8 @@ TEST_F(MouseModes, ReadoutShowsTheCursorAndItsBearingAndDistanceFromTheBoat) {
         {3037339, -79989, "12.3nm", "180.0\xB0"},  // 12.345 miles north
     };
     for (const auto& c : cases) {
+        // A fix not yet displayed: the mark has not caught up with the boat, the readout has.
         Boat(c.boatLat, c.boatLon);
-        frm->ClearMark1Click(frm.get());  // the mark follows the boat
         Hover({500, 400});
         EXPECT_EQ(plotter::MarkDistText, c.dist);
         EXPECT_EQ(plotter::MarkBrgText, c.brg);
