@@ -321,7 +321,8 @@ void TFrm::FormCreate(TObject*) {
 
     ReadInits();
     BoatColorPending = true;
-    if (navcore::ShowTrace) Trace->StartTrace();
+    // The box of a trace file that cannot be opened shows once the window is up.
+    if (navcore::ShowTrace) StartRecording(true);
     DashShowUpdate();
     OpenComPort(static_cast<uint8_t>(navcore::ComPort & 0xFF));
     RouteEditing = false;
@@ -510,8 +511,6 @@ void TFrm::AutoPilot1Click(TObject*) {}
 void TFrm::RouteOnClick(TObject*) {}
 void TFrm::SetMark1Click(TObject*) {}
 void TFrm::ClearMark1Click(TObject*) {}
-void TFrm::TraceStart1Click(TObject*) {}
-void TFrm::OldTrace1Click(TObject*) {}
 void TFrm::Parameters1Click(TObject*) {}
 void TFrm::DRUpdateClick(TObject*) {}
 void TFrm::MANOVERBOARD1Click(TObject*) {}

@@ -198,7 +198,10 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void RouteOnClick(TObject* Sender);
     void SetMark1Click(TObject* Sender);
     void ClearMark1Click(TObject* Sender);
+    // "&Trace Boat": recording on or off. "Show Trace", the check mark and the light follow
+    // whether recording really runs.
     void TraceStart1Click(TObject* Sender);
+    // "&Old Trace": a trace file chosen in the chooser is shown; refused while recording.
     void OldTrace1Click(TObject* Sender);
     void Parameters1Click(TObject* Sender);
     void DRUpdateClick(TObject* Sender);
@@ -218,6 +221,11 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void DashShowUpdate();
     // Offers to save a modified route.
     void PromptSaveRoute();
+    // Today's trace file is being recorded (not an old trace shown).
+    bool TraceRecording() const;
+    // Starts recording; "Show Trace" and the check mark of "&Trace Boat" := whether it runs. A
+    // file that cannot be opened is said in the error box (deferred: after the handler returns).
+    bool StartRecording(bool deferBox);
 
   protected:
     void SetStatusColor(TStatusColor color) override;

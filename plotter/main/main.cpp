@@ -22,6 +22,7 @@
 #include "navcore/Speaker.h"
 #include "platform/Files.h"
 #include "plotter/MainWindow.h"
+#include "plotter/TraceChooser.h"
 #include "widgets/CoreHooks.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         };
 
     app.CreateForm(plotter::Frm);
+    app.CreateForm(plotter::FFForm);
     plotter::Frm->SetWindowState(widgets::wsMaximized);
     // Once the main window is up: the chart-register entries that could not be read.
     QTimer::singleShot(0, plotter::Frm, [] { plotter::Frm->ShowSkippedCharts(); });
