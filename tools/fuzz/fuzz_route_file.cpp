@@ -97,8 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckedChain(route);
         const std::string saved = route.SaveRouteFile("G.RTE", "Saved");
         Check(saved.empty());
-        Check(static_cast<int64_t>(fs::file_size(Dir() / "G.RTE")) ==
-              n * static_cast<int64_t>(markers::kWaypointRecordSize));
+        // An empty route has no file: saving it deletes the old one.
+        std::error_code ec;
+        const auto bytes = fs::file_size(Dir() / "G.RTE", ec);
+        Check(n == 0 ? static_cast<bool>(ec)
+                     : !ec && static_cast<int64_t>(bytes) ==
+                                  n * static_cast<int64_t>(markers::kWaypointRecordSize));
     }
     return 0;
 }
