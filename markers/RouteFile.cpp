@@ -123,9 +123,13 @@ std::string TRouteControl::LoadRouteFile(const std::string& fileName, const std:
         return std::string("Route not loaded: ") + e.what() + ".";
     }
 
+    // Nothing to merge: the route keeps its waypoints and its names (taking the empty file's name
+    // would let the next save write this route over that file).
+    if (merge && records.empty())
+        return "Route not merged: " + Shown(path) + " holds no waypoints.";
+
     // The file is read: from here on the route changes.
     if (replace) EmptyRoute();
-    if (records.empty()) merge = false;
     ShowRoute = false;
     const ShowRouteAgain again{ShowRoute};
     Tmark* const oldLast = LastMark;

@@ -226,6 +226,9 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // Starts recording; "Show Trace" and the check mark of "&Trace Boat" := whether it runs. A
     // file that cannot be opened is said in the error box (deferred: after the handler returns).
     bool StartRecording(bool deferBox);
+    // The trace file chooser, prepared and shown; the file being recorded cannot be deleted from
+    // it. Returns its outcome (5 Open, 3 Cancel).
+    uint8_t ChooseTraceFile();
 
   protected:
     void SetStatusColor(TStatusColor color) override;

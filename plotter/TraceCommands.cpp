@@ -37,13 +37,21 @@ bool TFrm::StartRecording(bool deferBox) {
     const std::string text =
         "Trace not recorded: cannot open " +
         NormalPath(navcore::TraceDir + navcore::TraceStem(Trace->Today()) + ".TRC") + " (" +
-        (code != 0 ? std::strerror(code) : "not a trace file") + ")";
+        (code != 0 ? std::strerror(code) : "error") + ")";
     if (deferBox) {
         QTimer::singleShot(0, this, [text] { navcore::ErrorBox(text); });
     } else {
         navcore::ErrorBox(text);
     }
     return false;
+}
+
+uint8_t TFrm::ChooseTraceFile() {
+    if (FFForm == nullptr) return 3;
+    FFForm->FileInUse = [this] {
+        return TraceRecording() ? Trace->TraceFile.Path() : std::string();
+    };
+    return FFForm->Choose();
 }
 
 void TFrm::TraceStart1Click(TObject*) {
@@ -64,16 +72,12 @@ void TFrm::OldTrace1Click(TObject*) {
         navcore::ErrorBox("Trace is active. Deactivate to show old trace");
         return;
     }
-    if (FFForm == nullptr) return;
-    FFForm->FileInUse = [this] {
-        return TraceRecording() ? Trace->TraceFile.Path() : std::string();
-    };
-    if (FFForm->Choose() != 5) return;
+    if (ChooseTraceFile() != 5) return;
     const std::string name = FFForm->ChosenName();
     const std::string stem = TraceNameStem(name);
     if (stem.size() > decltype(navcore::TTrace::Stem)::kMax) {
         navcore::ErrorBox("Cannot show " + name +
-                          ": a trace file's name has at most 8 characters " + "before \".TRC\".");
+                          ": a trace file's name has at most 8 characters before \".TRC\".");
         return;
     }
     Trace->ShowOldTrace(stem);

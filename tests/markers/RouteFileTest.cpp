@@ -236,6 +236,18 @@ TEST_F(RouteFileTest, MergeJoinsTheNearestEnds) {
     }
 }
 
+TEST_F(RouteFileTest, MergingAnEmptyFileKeepsTheRouteAndItsNames) {
+    OldRoute({{"A", 0}, {"B", 1000}});
+    Route.RouteName = "Old";
+    Route.FileName = "1.RTE";
+    WriteBytes(Path("2.RTE"), Bytes(62, 0));
+    EXPECT_EQ(Route.LoadRouteFile("2.RTE", "Second", false),
+              "Route not merged: " + Path("2.RTE") + " holds no waypoints.");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Route.RouteName.str(), "Old");
+    EXPECT_EQ(Route.FileName.str(), "1.RTE");
+}
+
 TEST_F(RouteFileTest, MergeIntoAnEmptyRouteIsAReplace) {
     WriteRoute("2.RTE", {{"C", 0}, {"D", 1000}});
     ASSERT_EQ(Route.LoadRouteFile("2.RTE", "Second", false), "");

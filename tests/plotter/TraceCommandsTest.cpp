@@ -373,13 +373,11 @@ TEST_F(TraceCommandsTest, DeleteRefusesTheFileBeingRecorded) {
     ASSERT_TRUE(frm->TraceRecording());
     WriteTrace("20240101.TRC", 1);
     // The chooser as the import opens it: recording is on.
-    chooser->FileInUse = [this] { return frm->Trace->TraceFile.Path(); };
-    navcore::TraceDir = home->Path("TRACES/");
     OnChooser([](TFFForm& c) {
         Pick(c, "20240305.TRC", c.Button3);
         Pick(c, "20240101.TRC", c.Button2);
     });
-    chooser->Choose();
+    EXPECT_EQ(frm->ChooseTraceFile(), 3);
     EXPECT_EQ(Texts(), std::vector<std::string>{
                            "20240305.TRC is being recorded. Stop the trace to delete it."});
     EXPECT_TRUE(fs::exists(TracePath("20240305.TRC")));
