@@ -524,7 +524,6 @@ void TFrm::RouteLoadClick(TObject*) {}
 void TFrm::RouteSaveClick(TObject*) {}
 void TFrm::RouteSaveAsClick(TObject*) {}
 void TFrm::RouteNewClick(TObject*) {}
-void TFrm::ImportTrace1Click(TObject*) {}
 void TFrm::Finish1Click(TObject*) {}
 void TFrm::RteEdit1Click(TObject*) {}
 void TFrm::RteList1Click(TObject*) {}

@@ -214,6 +214,8 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void RouteSaveClick(TObject* Sender);
     void RouteSaveAsClick(TObject* Sender);
     void RouteNewClick(TObject* Sender);
+    // "&Import Trace" of the route editor: the points of a trace file chosen in the chooser are
+    // appended to the route as waypoints.
     void ImportTrace1Click(TObject* Sender);
     void Finish1Click(TObject* Sender);
     void RteEdit1Click(TObject* Sender);

@@ -86,4 +86,12 @@ void TFrm::OldTrace1Click(TObject*) {
         navcore::ErrorBox("Cannot show the trace " + NormalPath(navcore::TraceDir + name) + ".");
 }
 
+void TFrm::ImportTrace1Click(TObject*) {
+    PromptSaveRoute();
+    if (ChooseTraceFile() != 5) return;
+    // The whole name: the route control reads TraceDir + name. A route that cannot take every
+    // point raises, and the error box says how many were taken.
+    RouteControl->ImportTrace(FFForm->ChosenName());
+}
+
 }  // namespace plotter

@@ -297,6 +297,41 @@ TEST_F(TraceCommandsTest, StemsAreTheNameWithoutItsFinalTrc) {
         EXPECT_EQ(plotter::TraceNameStem(c.name), c.stem) << c.name;
 }
 
+// --- Import into the route ------------------------------------------------------------------
+
+TEST_F(TraceCommandsTest, ImportTraceAppendsTheChosenFilesPointsToTheRoute) {
+    Start(kNoTrace);
+    std::string data;
+    for (int i = 0; i < 3; ++i) {
+        navcore::TTracePoint p;
+        p.Lat = 3000000 + 1000 * i;
+        p.Lon = -300000;
+        p.Speed = 5;
+        const navcore::TTraceRecord rec = navcore::EncodeTracePoint(p);
+        data.append(reinterpret_cast<const char*>(rec.data()), rec.size());
+    }
+    home->Write("TRACES/20240101.trc", data);
+
+    OnChooser([](TFFForm& c) { Pick(c, "20240101.trc", c.Button2); });
+    frm->ImportTrace1Click(frm.get());
+    EXPECT_TRUE(frm->RouteControl->RouteIsEmpty()) << "Cancel imports nothing";
+
+    std::string caption;
+    OnChooser([&](TFFForm& c) {
+        caption = c.Caption();
+        Pick(c, "20240101.trc", c.Button1);
+    });
+    frm->ImportTrace1Click(frm.get());
+    EXPECT_EQ(caption, "Available Traces");
+    ASSERT_EQ(frm->RouteControl->Count, 3);
+    int32_t lat = 3000000;
+    for (const markers::Tmark* m = frm->RouteControl->FirstMark; m; m = m->Next, lat += 1000) {
+        EXPECT_EQ(m->Waypoint().Lat, lat);
+        EXPECT_EQ(m->Waypoint().Lon, -300000);
+        EXPECT_EQ(m->Waypoint().Speed.Value(), 5.0L);
+    }
+}
+
 // --- The chooser -----------------------------------------------------------------------------
 
 TEST_F(TraceCommandsTest, ChooserListsTraceFilesInAnyCaseAndNothingElse) {
