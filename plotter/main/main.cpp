@@ -25,6 +25,7 @@
 #include "plotter/ChartListDialog.h"
 #include "plotter/MainWindow.h"
 #include "plotter/OptionsDialog.h"
+#include "plotter/TraceChooser.h"
 #include "widgets/CoreHooks.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     app.CreateForm(plotter::DRForm);
     app.CreateForm(plotter::SetupFrm);
     app.CreateForm(plotter::ChartAvail);
+    app.CreateForm(plotter::FFForm);
     plotter::Frm->SetWindowState(widgets::wsMaximized);
     // Once the main window is up: the register entries that could not be read.
     QTimer::singleShot(0, plotter::Frm, [] {
