@@ -2,6 +2,7 @@
 // the conversions and clamps, all-or-nothing saving, Cancel, the port, and the settings applied.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,8 @@ class OptionsFixture : public ::testing::Test {
     }
     void Start(const std::string& ini) {
         home->Write("KELVANE.INI", ini);
+        // The trace directory of the defaults, so that recording runs and "Show Trace" stays on.
+        std::filesystem::create_directories(home->Path("TRACES"));
         frm = std::make_unique<TFrm>();
         plotter::Frm = frm.get();
         frm->FormCreate(frm.get());
