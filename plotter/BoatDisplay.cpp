@@ -49,8 +49,6 @@ bool BetterChart() {
 
 }  // namespace
 
-void TFrm::ShowInfo() {}
-
 void TFrm::ShowBoat() {
     using navcore::BoatData;
     // 1. Readouts.

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "base/Real48.h"
+#include "markers/RouteStatus.h"
 #include "navcore/Trace.h"
 #include "navcore/Types.h"
 #include "navcore/WorldConvert.h"
+#include "plotter/Autopilot.h"
 #include "plotter/GpsPoll.h"
 #include "plotter/PlotState.h"
 #include "plotter/VoskPort.h"
@@ -53,6 +55,18 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     widgets::TLabel* DBI_TRACE = nullptr;
     widgets::TLabel* DBI_PILOT = nullptr;
     widgets::TButton* Button1 = nullptr;  // "?"
+
+    // --- Value controls of the info line and the dashboard (Dashboard.cpp) ----------------------
+    widgets::TPanel *ILBlat = nullptr, *ILBlong = nullptr, *ILBhead = nullptr, *ILBspeed = nullptr;
+    widgets::TPanel *ILRteHINT = nullptr, *ILRteBRG = nullptr, *ILRteXTE = nullptr;
+    widgets::TLabel *DBBLat = nullptr, *DBBLong = nullptr, *DBBhead = nullptr, *DBBspeed = nullptr,
+                    *DBBMErr = nullptr, *DBBdt = nullptr;
+    widgets::TLabel *DBRtName = nullptr, *DBRteWPID = nullptr, *DBRteCRS = nullptr,
+                    *DBRteXTE = nullptr, *DBRteBRG = nullptr, *DBRteRNG = nullptr,
+                    *DBRteTTG = nullptr, *DBRteTRNG = nullptr, *DBRteTTTG = nullptr,
+                    *DBRteNEXT = nullptr;
+    widgets::TPanel* DBRteHINT = nullptr;  // the steering indicator
+    widgets::TLabel *DBClat = nullptr, *DBClong = nullptr, *DBChead = nullptr, *DBCspeed = nullptr;
 
     // --- Menus -------------------------------------------------------------------------------
     widgets::TPopupMenu* NormalPopup = nullptr;  // the chart's menu
@@ -94,6 +108,9 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     bool RouteEditing = false;      // the route editor is on
     navcore::TLatLon CursorPos;     // position under the mouse on the chart
     std::unique_ptr<navcore::TTrace> Trace;  // the track recorder
+
+    // The followed leg, for the dashboard, the info line and the autopilot.
+    markers::TRouteStatus RouteStatus;
 
     // --- Start-up, port, help, shutdown ------------------------------------------------------
     void FormCreate(TObject* Sender);
@@ -214,7 +231,7 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void RouteDel1Click(TObject* Sender);
     void RouteIns1Click(TObject* Sender);
     void RouteAdd1Click(TObject* Sender);
-    // Dashboard or info line as the settings say.
+    // Dashboard or info line as the settings say; the one shown is filled at once.
     void DashShowUpdate();
     // Offers to save a modified route.
     void PromptSaveRoute();
@@ -225,6 +242,17 @@ class TFrm : public widgets::TForm, public TGpsPoll {
 
   private:
     void BuildControls();
+    // The value controls of the info line and the dashboard (Dashboard.cpp).
+    void BuildDashboard();
+    // The visible one of info line and dashboard brought up to date (ShowInfo without the
+    // autopilot and the status line).
+    void RefreshInfo();
+    // What the displays read of the route control.
+    bool RouteFollowing() const;
+    bool RouteXteAlarm() const;
+    std::string RouteNameText() const;
+    std::string RouteTargetText() const;
+    std::unique_ptr<TPilotPort> pilotPort_;
     void BuildMenus();
     void ShowCaption(const std::string& text);
     // The zoom commands' common frame; the new size from the present one.
