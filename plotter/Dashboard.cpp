@@ -289,19 +289,4 @@ void TFrm::DashShowUpdate() {
     RefreshInfo();
 }
 
-// --- What the displays read of the route control ---------------------------------------------
-
-bool TFrm::RouteFollowing() const {
-    return false;
-}
-bool TFrm::RouteXteAlarm() const {
-    return false;
-}
-std::string TFrm::RouteNameText() const {
-    return {};
-}
-std::string TFrm::RouteTargetText() const {
-    return {};
-}
-
 }  // namespace plotter

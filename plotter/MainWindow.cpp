@@ -320,6 +320,7 @@ void TFrm::FormCreate(TObject*) {
     navcore::SecTimer = navcore::TSecTimer{};
     navcore::SecTimer.GetTicks(LastFixTick);
     navcore::Speaker = navcore::TSpeaker{};
+    CreateRouteControl();
 
     ReadInits();
     BoatColorPending = true;
@@ -502,9 +503,6 @@ void TFrm::AllChartsAvail(TObject*) {}
 void TFrm::BoatListAvail(TObject*) {}
 void TFrm::AScrollClick(TObject*) {}
 void TFrm::LoadRoute1Click(TObject*) {}
-void TFrm::ReverseRoute1Click(TObject*) {}
-void TFrm::RteActiveClick(TObject*) {}
-void TFrm::AutoPilot1Click(TObject*) {}
 void TFrm::RouteOnClick(TObject*) {}
 void TFrm::SetMark1Click(TObject*) {}
 void TFrm::ClearMark1Click(TObject*) {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Real48.h"
+#include "markers/RouteControl.h"
 #include "markers/RouteStatus.h"
 #include "navcore/Trace.h"
 #include "navcore/Types.h"
@@ -111,6 +112,8 @@ class TFrm : public widgets::TForm, public TGpsPoll {
 
     // The followed leg, for the dashboard, the info line and the autopilot.
     markers::TRouteStatus RouteStatus;
+    // The route (RouteActivation.cpp creates it at start-up).
+    std::unique_ptr<markers::TRouteControl> RouteControl;
 
     // --- Start-up, port, help, shutdown ------------------------------------------------------
     void FormCreate(TObject* Sender);
@@ -237,11 +240,14 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void PromptSaveRoute();
 
   protected:
+    void FixTaken() override;
     void SetStatusColor(TStatusColor color) override;
     void ShowDRPosition() override;
 
   private:
     void BuildControls();
+    // The route control, on the chart panel with the georeference and the route directory.
+    void CreateRouteControl();
     // The value controls of the info line and the dashboard (Dashboard.cpp).
     void BuildDashboard();
     // The visible one of info line and dashboard brought up to date (ShowInfo without the
