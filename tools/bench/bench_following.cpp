@@ -104,12 +104,12 @@ struct Window {
     std::unique_ptr<plotter::TFrm> frm;
     explicit Window(bool dashboard) {
         static int argc = 1;
-        static char name[] = "bench_route";
+        static char name[] = "bench_following";
         static char* argv[] = {name, nullptr};
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         if (widgets::Application == nullptr) new widgets::TApplication(argc, argv);
         dir =
-            (fs::temp_directory_path() / ("kv-bench-route-" + std::to_string(getpid()))).string() +
+            (fs::temp_directory_path() / ("kv-bench-following-" + std::to_string(getpid()))).string() +
             "/";
         fs::create_directories(dir);
         std::ofstream(dir + "KELVANE.INI", std::ios::binary)
