@@ -127,8 +127,8 @@ Tmark* Tmark::FirstSelected() {
 void Tmark::SetInfoHint(bool show) {
     showHint_ = show;
     if (!show) return;
-    std::string h = navcore::CoordText(waypoint_.Lat, true) + '\r' +
-                    navcore::CoordText(waypoint_.Lon, false);
+    std::string h =
+        navcore::CoordText(waypoint_.Lat, true) + '\r' + navcore::CoordText(waypoint_.Lon, false);
     if (Prev) {
         const navcore::TBearingDistance bd =
             navcore::BearingDistance(Prev->waypoint_.Position(), waypoint_.Position());
@@ -157,13 +157,14 @@ void Tmark::CenterAt(navcore::TPoint p) {
 }
 
 navcore::TPoint Tmark::CenterPoint() const {
-    return {static_cast<int16_t>(left_ + kMarkSize / 2), static_cast<int16_t>(top_ + kMarkSize / 2)};
+    return {static_cast<int16_t>(left_ + kMarkSize / 2),
+            static_cast<int16_t>(top_ + kMarkSize / 2)};
 }
 
 void Tmark::UpdatePosition() {
     const navcore::TPoint p = Route->WorldConvert->PosToPoint(waypoint_.Position());
-    const bool on = p.X >= 0 && p.X <= Route->OverlayWidth() && p.Y >= 0 &&
-                    p.Y <= Route->OverlayHeight();
+    const bool on =
+        p.X >= 0 && p.X <= Route->OverlayWidth() && p.Y >= 0 && p.Y <= Route->OverlayHeight();
     SetBounds(p.X - kMarkSize / 2, p.Y - kMarkSize / 2, on);
 }
 
@@ -246,6 +247,7 @@ int32_t Tmark::TimeToEnd(bool toEnd) const {
 TRouteControl::TRouteControl() = default;
 
 TRouteControl::~TRouteControl() {
+    if (View) View->RouteGone();
     View = nullptr;
     Tmark* m = FirstMark;
     while (m) {

@@ -15,7 +15,8 @@
 //
 // The chain's invariants:
 // - The route is empty exactly when FirstMark is none; then LastMark is none too.
-// - FirstMark->Prev and LastMark->Next are none; for every marker M with a next, M->Next->Prev == M.
+// - FirstMark->Prev and LastMark->Next are none; for every marker M with a next, M->Next->Prev ==
+// M.
 // - Count is the number of markers, never above kMaxWaypoints (32767): appending, inserting and
 //   importing stop there.
 // - Number and LegDistance are right only after Renumber; appending, inserting and loading leave
@@ -114,6 +115,8 @@ class TRouteView {
     virtual void MarkerChanged(const Tmark& m, const TMarkRect& was, bool wasVisible) = 0;
     // m is about to be freed.
     virtual void MarkerFreed(const Tmark& m) = 0;
+    // The route control is being destroyed; the view must not reach it any more.
+    virtual void RouteGone() {}
 };
 
 // One waypoint marker: a 12 x 12 pixel circle or square centred on the waypoint's pixel.
@@ -123,10 +126,10 @@ class Tmark {
     Tmark(const Tmark&) = delete;
     Tmark& operator=(const Tmark&) = delete;
 
-    bool DragActive = false;        // a drag of this marker is under way
-    Tmark* Next = nullptr;          // the next marker of the chain, or none
-    Tmark* Prev = nullptr;          // the previous marker, or none
-    int16_t Number = 0;             // 0 for the first waypoint; set by Renumber
+    bool DragActive = false;         // a drag of this marker is under way
+    Tmark* Next = nullptr;           // the next marker of the chain, or none
+    Tmark* Prev = nullptr;           // the previous marker, or none
+    int16_t Number = 0;              // 0 for the first waypoint; set by Renumber
     TRouteControl* Route = nullptr;  // the route whose chain holds the marker
     int32_t LegDistance = 0;  // thousandths of a NM from the previous waypoint; 0 for the first;
                               // set by Renumber
@@ -216,8 +219,8 @@ class Tmark {
     bool showHint_ = false;
     std::string hint_;
     bool announced_ = false;  // the view has been told of the marker (after its placing)
-    int32_t styledAt_ = -1;  // index in the route's list of markers that are not plain, or -1
-    int32_t distToEnd_ = 0;  // running totals to the route's end (see TRouteControl::sums)
+    int32_t styledAt_ = -1;   // index in the route's list of markers that are not plain, or -1
+    int32_t distToEnd_ = 0;   // running totals to the route's end (see TRouteControl::sums)
     int32_t timeToEnd_ = 0;
 };
 
@@ -240,18 +243,18 @@ class TRouteControl {
     // The waypoint being steered to, or none. EmptyRoute and DeleteSelected set it to none when
     // they free it, so a follower must take a none target as nothing to follow.
     Tmark* TargetMark = nullptr;
-    Tmark* LastMark = nullptr;  // the last marker, or none
-    TWaypoint FromPoint;        // copy of the waypoint where the followed leg starts
-    int16_t Count = 0;          // the number of waypoints, 0 to kMaxWaypoints
-    bool Navigating = false;    // route mode: the markers ignore the mouse
-    bool Following = false;     // route following is active: the editing commands refuse
-    bool Modified = false;      // changed since loaded or saved
-    bool ShowRoute = true;      // the legs are painted; false while a file is read in
+    Tmark* LastMark = nullptr;   // the last marker, or none
+    TWaypoint FromPoint;         // copy of the waypoint where the followed leg starts
+    int16_t Count = 0;           // the number of waypoints, 0 to kMaxWaypoints
+    bool Navigating = false;     // route mode: the markers ignore the mouse
+    bool Following = false;      // route following is active: the editing commands refuse
+    bool Modified = false;       // changed since loaded or saved
+    bool ShowRoute = true;       // the legs are painted; false while a file is read in
     TRouteView* View = nullptr;  // the window showing the route (the overlay), or none
     navcore::TWorldConvert* WorldConvert = nullptr;  // positions <-> chart pixels; must be set
     navcore::TBoatData* Boat = nullptr;              // the boat record, given by route following
-    int32_t MinRange = 0;     // thousandths of a NM: the closest approach to the target so far
-    uint8_t DragSettle = 0;   // mouse moves still to be ignored before a drag
+    int32_t MinRange = 0;        // thousandths of a NM: the closest approach to the target so far
+    uint8_t DragSettle = 0;      // mouse moves still to be ignored before a drag
     bool MultiSelected = false;  // the selection came from Ctrl or Shift clicks
     bool XteAlarm = false;       // the cross-track error exceeds the target's limit
     TRteEdFrm* EditForm = nullptr;  // the waypoint dialog (markers/WaypointDialog.h), or none
@@ -280,6 +283,9 @@ class TRouteControl {
     // --- On the chart ------------------------------------------------------------------------
     // UpdatePosition of every marker (after a chart load, a zoom, a change of the shown size).
     void RepositionMarkers();
+    // Draws the legs on the overlay's canvas (markers/MarkerLayer.h; the overlay's paint calls
+    // it). Nothing without a marker layer as the view.
+    void PaintLegs();
 
     // --- Editing commands --------------------------------------------------------------------
     // Each raises ERouteFollowed, changing nothing, while Following is set (ReverseRoute, which

@@ -27,10 +27,10 @@ using TWaypointRecord = std::array<uint8_t, kWaypointRecordSize>;
 // Speed and XteMax belong to the leg that ends at this waypoint; the first waypoint's values are
 // carried but never used.
 struct TWaypoint {
-    int32_t Lat = 0;                          // position value
-    int32_t Lon = 0;                          // position value
-    base::Real48 Speed;                       // planned speed of the leg, knots
-    int32_t XteMax = 0;                       // cross-track limit of the leg, thousandths of a NM
+    int32_t Lat = 0;                           // position value
+    int32_t Lon = 0;                           // position value
+    base::Real48 Speed;                        // planned speed of the leg, knots
+    int32_t XteMax = 0;                        // cross-track limit of the leg, thousandths of a NM
     base::ShortString<kWaypointTextMax> Text;  // waypoint text, at most 40 characters
 
     // The record as it was read (zero for a waypoint placed on the chart): the reserved bytes, the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Real48.h"
+#include "markers/MarkerLayer.h"
 #include "markers/RouteControl.h"
 #include "markers/RouteStatus.h"
 #include "navcore/Trace.h"
@@ -108,12 +109,12 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     bool BoatColorPending = false;  // take the boat colour from the options at the next drawing
     bool RouteEditing = false;      // the route editor is on
     navcore::TLatLon CursorPos;     // position under the mouse on the chart
-    std::unique_ptr<navcore::TTrace> Trace;  // the track recorder
+    std::unique_ptr<navcore::TTrace> Trace;                // the track recorder
+    std::unique_ptr<markers::TRouteControl> RouteControl;  // the one route
+    markers::TMarkerLayer* RouteMarkers = nullptr;  // paints the route's markers over the overlay
 
     // The followed leg, for the dashboard, the info line and the autopilot.
     markers::TRouteStatus RouteStatus;
-    // The route (RouteActivation.cpp creates it at start-up).
-    std::unique_ptr<markers::TRouteControl> RouteControl;
 
     // --- Start-up, port, help, shutdown ------------------------------------------------------
     void FormCreate(TObject* Sender);
@@ -246,8 +247,6 @@ class TFrm : public widgets::TForm, public TGpsPoll {
 
   private:
     void BuildControls();
-    // The route control, on the chart panel with the georeference and the route directory.
-    void CreateRouteControl();
     // The value controls of the info line and the dashboard (Dashboard.cpp).
     void BuildDashboard();
     // The visible one of info line and dashboard brought up to date (ShowInfo without the

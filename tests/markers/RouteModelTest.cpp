@@ -294,8 +294,8 @@ TEST_F(RouteModel, CtrlAndShiftSelection) {
     m[5]->MouseDown(markers::mkLeft, markers::kLeftDown | markers::kShiftKey, 6, 6);
     EXPECT_EQ(selected(), "0011111110");
     // Ctrl and Shift together act as Ctrl.
-    m[0]->MouseDown(markers::mkLeft, markers::kLeftDown | markers::kCtrlKey | markers::kShiftKey,
-                    6, 6);
+    m[0]->MouseDown(markers::mkLeft, markers::kLeftDown | markers::kCtrlKey | markers::kShiftKey, 6,
+                    6);
     EXPECT_EQ(selected(), "1011111110");
     // A Ctrl selection deletes every selected marker, in one command.
     Route.DeleteSelected();
@@ -374,8 +374,8 @@ TEST_F(RouteModel, VisibleUpToTheOverlaysEdge) {
     };
     // Lon 60000 and Lat 0 are pixel 600 (the overlay's width and height); Lon 60050 and Lat -50
     // pixel 601.
-    const Case cases[] = {{30000, 60000, true},  {30000, 60050, false}, {0, 30000, true},
-                          {-50, 30000, false},   {60000, 0, true},      {30000, -200, false},
+    const Case cases[] = {{30000, 60000, true},   {30000, 60050, false}, {0, 30000, true},
+                          {-50, 30000, false},    {60000, 0, true},      {30000, -200, false},
                           {9000000, 30000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Lat) + " " + std::to_string(c.Lon));
@@ -481,7 +481,8 @@ TEST_F(RouteModel, InsertBeyondTheEndsAndBetween) {
         // The one selected marker: a red square at the end, else a red circle.
         std::vector<Look> looks(4, kPlain);
         looks[3] = kPlainLast;
-        const size_t at = static_cast<size_t>(std::find(want.begin(), want.end(), m) - want.begin());
+        const size_t at =
+            static_cast<size_t>(std::find(want.begin(), want.end(), m) - want.begin());
         looks[at] = at == 3 ? kSelectedLast : kSelected;
         ExpectLooks(chain, looks);
     }
@@ -558,7 +559,8 @@ class TraceImport : public RouteModel {
         std::ofstream out(Dir.Dir() + name, std::ios::binary);
         for (const navcore::TTracePoint& p : points) {
             const navcore::TTraceRecord r = navcore::EncodeTracePoint(p);
-            out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+            out.write(reinterpret_cast<const char*>(r.data()),
+                      static_cast<std::streamsize>(r.size()));
         }
         out << tail;
     }
