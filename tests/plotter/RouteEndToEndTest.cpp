@@ -17,6 +17,7 @@
 #include "plotter/GpsPoll.h"
 #include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
+#include "plotter/VoskPort.h"
 #include "serial/Pty.h"
 
 namespace {
@@ -184,6 +185,24 @@ TEST_F(RouteEndToEnd, SentencesOffTheLegCarryTheSideAndTheScaledError) {
     // The mark set: a second refresh a fix, still one sentence a tick.
     frm->DestMarker->SetVisible(true);
     EXPECT_EQ(Tick(5000, 500, 0), "$GPAPA,A,A,0.05,L,N,V,V,000,M,0001\r\n");
+}
+
+TEST_F(RouteEndToEnd, ThePilotPortIsTheComponentsTransmitQueue) {
+    platform::SetComDevice(1, pty.SlavePath());
+    serial::TVosk vosk;
+    vosk.Loaded();
+    plotter::TVoskPilotPort port(vosk);
+    EXPECT_EQ(port.TransmitRoom(), -1) << "no port open";
+    navcore::AutoPMsg = 2;
+    const markers::TRouteStatus status;
+    EXPECT_EQ(plotter::AutopilotStep(true, true, status, &port), plotter::TPilotStep::Lost);
+    vosk.SetPort(serial::TPort::Com1);
+    ASSERT_GE(vosk.CommId(), 0);
+    EXPECT_EQ(port.TransmitRoom(), vosk.WriteBufferSize()) << "nothing queued yet";
+    navcore::SecTimer.Tick();
+    EXPECT_EQ(plotter::AutopilotStep(true, true, status, &port), plotter::TPilotStep::Sent);
+    kvtest::Settle(15);
+    EXPECT_EQ(Drain(), "$GPAPB,A,A,0.00,L,N,V,V,000,M,0001,000,M,000,M*24\r\n");
 }
 
 }  // namespace
