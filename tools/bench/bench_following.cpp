@@ -108,9 +108,9 @@ struct Window {
         static char* argv[] = {name, nullptr};
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         if (widgets::Application == nullptr) new widgets::TApplication(argc, argv);
-        dir =
-            (fs::temp_directory_path() / ("kv-bench-following-" + std::to_string(getpid()))).string() +
-            "/";
+        dir = (fs::temp_directory_path() / ("kv-bench-following-" + std::to_string(getpid())))
+                  .string() +
+              "/";
         fs::create_directories(dir);
         std::ofstream(dir + "KELVANE.INI", std::ios::binary)
             << "[Program Setup]\r\nAutoP Upd=20\r\nAutoP Msg=2\r\n[Program State]\r\nDashboard="
