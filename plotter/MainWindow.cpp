@@ -58,6 +58,7 @@ TFrm::TFrm(QWidget* owner) : widgets::TForm(owner) {
     GpsCom->Loaded();  // a component of the form: setting Port opens it from here on
     gpsPort_ = std::make_unique<TVoskPort>(*GpsCom);
     SetGpsPort(gpsPort_.get());
+    pilotPort_ = std::make_unique<TVoskPilotPort>(*GpsCom);
 
     SetFormStyle(widgets::fsMDIForm);
     SetPosition(widgets::poDefault);
@@ -215,6 +216,7 @@ void TFrm::BuildControls() {
     Button1->SetHint("Help");
     Button1->SetHelpContext(kMainHelp);
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+    BuildDashboard();
 }
 
 void TFrm::BuildMenus() {
@@ -501,15 +503,11 @@ void TFrm::ShowSkippedRoutes() {
 // --- Status line -----------------------------------------------------------------------------
 
 void TFrm::UpdateError() {
-    if (ErrorText.empty()) {
-        ILErrorMsg->SetCaption("");
-        ILErrorMsg->SetVisible(false);
-        DBGPSB->SetCaption("");
-    } else {
-        ILErrorMsg->SetCaption(ErrorText);
-        DBGPSB->SetCaption(ErrorText);
-        ILErrorMsg->SetVisible(true);
-    }
+    // Runs at every refresh: controls are touched only when the text changes.
+    const std::string text = ErrorText.str();
+    if (ILErrorMsg->Caption() != text) ILErrorMsg->SetCaption(text);
+    if (DBGPSB->Caption() != text) DBGPSB->SetCaption(text);
+    if (ILErrorMsg->Visible() != !text.empty()) ILErrorMsg->SetVisible(!text.empty());
 }
 
 void TFrm::SetStatusColor(TStatusColor color) {
@@ -523,9 +521,6 @@ void TFrm::SetStatusColor(TStatusColor color) {
 void TFrm::NormalPopupPopup(TObject*) {}
 void TFrm::DashBoardDblClick(TObject*) {}
 void TFrm::LoadRoute1Click(TObject*) {}
-void TFrm::ReverseRoute1Click(TObject*) {}
-void TFrm::RteActiveClick(TObject*) {}
-void TFrm::AutoPilot1Click(TObject*) {}
 void TFrm::RouteOnClick(TObject*) {}
 void TFrm::RouteLoadClick(TObject*) {}
 void TFrm::RouteSaveClick(TObject*) {}
@@ -537,7 +532,6 @@ void TFrm::RteList1Click(TObject*) {}
 void TFrm::RouteDel1Click(TObject*) {}
 void TFrm::RouteIns1Click(TObject*) {}
 void TFrm::RouteAdd1Click(TObject*) {}
-void TFrm::DashShowUpdate() {}
 void TFrm::PromptSaveRoute() {}
 
 }  // namespace plotter
