@@ -285,6 +285,11 @@ TEST(NmeaChecksum, ExclusiveOrAfterTheDollarUpToTheStar) {
     EXPECT_EQ(NmeaChecksum("$J@*"), 0x0A);
     EXPECT_EQ(NmeaChecksum("$J@*12*34"), 0x0A);
     EXPECT_EQ(NmeaChecksum("$*J@"), 0);
+    EXPECT_EQ(NmeaChecksum("$*J@*12"), 0);
+    // A "*" in the first place ends the range before it begins: nothing is summed, not even up
+    // to a later "*".
+    EXPECT_EQ(NmeaChecksum("*J@*12"), 0);
+    EXPECT_EQ(NmeaChecksum("*J@"), 0);
     // The first character is skipped whatever it is.
     EXPECT_EQ(NmeaChecksum("!J@"), 0x0A);
     EXPECT_EQ(NmeaChecksum("$"), 0);
@@ -461,7 +466,8 @@ TEST_F(ReceiverLogs, KnownLinesGiveTheirValues) {
     // thousandths of a minute rounded, a half upwards.
     const KnownFix fixes[] = {
         // 33 deg 02.115' S, 71 deg 38.004' W; the milliseconds of 23:59:59.999 dropped.
-        {"$GPRMC,235959.999,A,3302.115,S,07138.004,W", -1982115, -4298004, 23, 59, 59, 2002, 12, 31},
+        {"$GPRMC,235959.999,A,3302.115,S,07138.004,W", -1982115, -4298004, 23, 59, 59, 2002, 12,
+         31},
         // Two-digit years across the century: 98 is 1998, 00 is 2000.
         {"$GPRMC,101500.250,A,3301.456,S,07137.892,W", -1981456, -4297892, 10, 15, 0, 1998, 2, 14},
         {"$GPRMC,101502.250,A,3301.457,S,07137.896,W", -1981457, -4297896, 10, 15, 2, 2000, 2, 14},
