@@ -1,8 +1,7 @@
 #include "calibrator/CalibratorWindow.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
+#include <filesystem>
 
 #include "base/Convert.h"
 #include "base/Exceptions.h"
@@ -351,10 +350,10 @@ std::string ChartFilePath(const std::string& chartName, const std::string& fileN
     if (fileName.empty())
         throw EFOpenError("The chart register names no bitmap file for " + chartName);
     // Relative to the current directory: the chart directory that "Install Chart" made current.
-    const std::string resolved = platform::ResolvePath(fileName);
-    const std::string path =
-        QDir::cleanPath(QFileInfo(QString::fromStdString(resolved)).absoluteFilePath())
-            .toStdString();
+    std::error_code ec;
+    const std::filesystem::path full =
+        std::filesystem::absolute(platform::ResolvePath(fileName), ec).lexically_normal();
+    const std::string path = ec ? platform::ResolvePath(fileName) : full.string();
     if (!platform::FileExists(path)) throw EFOpenError("Cannot open file " + path);
     return path;
 }
