@@ -97,8 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     // The checksum: the exclusive-or after the first character up to the first "*".
+    // The characters after the first one, up to the first "*" of the whole text.
+    const std::size_t star = s.find('*');
     uint8_t x = 0;
-    for (std::size_t i = 1; i < s.size() && s[i] != '*'; ++i)
+    for (std::size_t i = 1; i < s.size() && i < star; ++i)
         x ^= static_cast<uint8_t>(s[i]);
     Check(navcore::NmeaChecksum(s) == x);
     const std::string withSum = navcore::AddChecksum(s);
