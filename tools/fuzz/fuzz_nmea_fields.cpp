@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         CheckCoords(s, s);
     }
 
-    // The checksum: the exclusive-or after the first character up to the first "*".
-    // The characters after the first one, up to the first "*" of the whole text.
+    // The checksum: the exclusive-or after the first character up to the first "*" of the whole
+    // text (one in the first place leaves nothing to sum).
     const std::size_t star = s.find('*');
     uint8_t x = 0;
     for (std::size_t i = 1; i < s.size() && i < star; ++i)
