@@ -1,5 +1,8 @@
 #include "calibrator/CalibrateDialog.h"
 
+#include "base/Exceptions.h"
+#include "navcore/Coords.h"
+
 namespace calibrator {
 
 using namespace widgets;
@@ -14,6 +17,21 @@ TMaskEdit* MakeCoordField(QWidget* parent, int32_t left, int32_t top, const std:
     e->Font().SetName("Fixedsys");
     e->SetText(text);
     return e;
+}
+
+int32_t ReadCoordField(const TMaskEdit& field, bool isLat, const std::string& fieldName) {
+    try {
+        return navcore::UnpackCoord(navcore::TypedTextToPacked(field.Text(), isLat, fieldName));
+    } catch (const base::EConvertError& e) {
+        const std::string message = e.Message();
+        if (message.rfind(fieldName, 0) == 0) throw;
+        throw base::EConvertError(fieldName + ": " + message);
+    }
+}
+
+std::string Sentence(std::string text) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
 }
 
 void RemoveBorderIcons(TForm& form) {
@@ -70,9 +88,41 @@ TCalFrm::TCalFrm() {
     Button2->SetBounds(150, 206, 89, 29);
     Button2->SetCaption("Cancel");
     Button2->OnClick = [this](TObject* s) { Button2Click(s); };
+    SetCancelOutcome(Applied, 0);
+}
+
+std::string TCalFrm::PositionProblem() {
+    int32_t lat1 = 0, long1 = 0, lat2 = 0, long2 = 0;
+    try {
+        lat1 = ReadCoordField(*CTLat, true, "Marker 1 latitude");
+        long1 = ReadCoordField(*CTLong, false, "Marker 1 longitude");
+        lat2 = ReadCoordField(*CBLat, true, "Marker 2 latitude");
+        long2 = ReadCoordField(*CBLong, false, "Marker 2 longitude");
+    } catch (const base::EConvertError& e) {
+        return Sentence(e.Message());
+    }
+    if (lat1 == lat2 && long1 == long2)
+        return "Marker 1 and marker 2 were given the same position: give each marker the "
+               "position of its own point.";
+    if (lat1 == lat2)
+        return "Marker 1 and marker 2 were given the same latitude: the chart would have no "
+               "height.";
+    if (long1 == long2)
+        return "Marker 1 and marker 2 were given the same longitude: the chart would have no "
+               "width.";
+    Lat1 = lat1;
+    Long1 = long1;
+    Lat2 = lat2;
+    Long2 = long2;
+    return {};
 }
 
 void TCalFrm::Button1Click(TObject*) {
+    const std::string problem = PositionProblem();
+    if (!problem.empty()) {
+        widgets::MessageBox(problem, "Calibrate", MB_OK | MB_ICONWARNING);
+        return;
+    }
     Applied = 1;
     Close();
 }

@@ -1,6 +1,7 @@
 #include "calibrator/CalibratorWindow.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/Convert.h"
 #include "base/Exceptions.h"
@@ -13,6 +14,7 @@
 #include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
+#include "platform/Files.h"
 #include "widgets/ChartBitmap.h"
 #include "widgets/RubberBand.h"
 
@@ -98,6 +100,17 @@ void ExtrapolateLongitude(int16_t x1, int16_t x2, int32_t q1, int32_t q2, int16_
     left = Wrap32(static_cast<int64_t>(q1) + base::Round(r * e));
     const long double s = Quotient(base::Low16(w - d), cols);
     right = Wrap32(static_cast<int64_t>(q2) - base::Round(s * e));
+}
+
+std::string SkippedChartsText(const std::vector<std::string>& skipped) {
+    if (skipped.empty()) return {};
+    constexpr std::size_t kShown = 20;
+    std::string text = "These entries of the chart register could not be read and are left out:";
+    for (std::size_t i = 0; i < skipped.size() && i < kShown; ++i)
+        text += "\n" + skipped[i];
+    if (skipped.size() > kShown)
+        text += "\n... and " + std::to_string(skipped.size() - kShown) + " more";
+    return text;
 }
 
 std::string RegisterValue(const std::string& fileName, int32_t scale, int32_t tlLat, int32_t tlLong,
@@ -246,12 +259,8 @@ void TFrm::FormCreate(TObject*) {
     if (Application) Application->SetHelpFile(navcore::ProgDir + "KVHELP.HLP");
     PanMode = 0;
     // Entries of the register that could not be read are reported once; the tool goes on.
-    if (!navcore::ChartRegSkipped.empty()) {
-        std::string text;
-        for (const std::string& s : navcore::ChartRegSkipped)
-            text += (text.empty() ? "" : "\n") + s;
-        throw base::EConvertError(text);
-    }
+    const std::string skipped = SkippedChartsText(navcore::ChartRegSkipped);
+    if (!skipped.empty()) widgets::MessageBox(skipped, "Warning", MB_OK | MB_ICONWARNING);
 }
 
 void TFrm::FormPaint(TObject*) {
@@ -297,9 +306,17 @@ void TFrm::SetImageSize(int32_t w, int32_t h) {
 void TFrm::Load1Click(TObject*) {
     LoadChartDlg->ShowModal();
     if (CurrentChart.Valid == 0) return;
+    const std::string caption = Caption();
     SetCaption("Tarnic, Loading Chart: " + CurrentChart.Name.str());
-    // Relative to the current directory: the chart directory that "Install Chart" made current.
-    const QImage picture = LoadChartBitmap(CurrentChart.FileName.str());
+    QImage picture;
+    try {
+        picture =
+            LoadChartBitmap(ChartFilePath(CurrentChart.Name.str(), CurrentChart.FileName.str()));
+    } catch (...) {
+        // The chart shown stays, and so does the caption that names it.
+        SetCaption(caption);
+        throw;
+    }
     Img->Picture().Assign(picture);
     SetImageSize(picture.width(), picture.height());
     SetCaption("Tarnic : " + CurrentChart.Name.str());
@@ -327,6 +344,18 @@ void TFrm::Load1Click(TObject*) {
     MMark1->SetTop(-(MMark1->Height() / 2));
     MMark2->SetLeft(Img->Width() - MMark2->Width() / 2);
     MMark2->SetTop(Img->Height() - MMark2->Height() / 2);
+}
+
+std::string ChartFilePath(const std::string& chartName, const std::string& fileName) {
+    if (fileName.empty())
+        throw EFOpenError("The chart register names no bitmap file for " + chartName);
+    // Relative to the current directory: the chart directory that "Install Chart" made current.
+    std::error_code ec;
+    const std::filesystem::path full =
+        std::filesystem::absolute(platform::ResolvePath(fileName), ec).lexically_normal();
+    const std::string path = ec ? platform::ResolvePath(fileName) : full.string();
+    if (!platform::FileExists(path)) throw EFOpenError("Cannot open file " + path);
+    return path;
 }
 
 void TFrm::NewMap1Click(TObject*) {
@@ -412,10 +441,8 @@ void TFrm::Extrapolate() {
 }
 
 void TFrm::MCalClick(TObject*) {
-    using navcore::EditTextToPacked;
     using navcore::PackCoord;
     using navcore::PackedToEditText;
-    using navcore::UnpackCoord;
     if (!MarkersPlaced()) return;
     CalFrm->M1La->SetCaption(base::IntToStr(Mark1Y));
     CalFrm->M1Lo->SetCaption(base::IntToStr(Mark1X));
@@ -427,10 +454,11 @@ void TFrm::MCalClick(TObject*) {
     CalFrm->CBLong->SetText(PackedToEditText(PackCoord(Mark2Long), false));
     CalFrm->ShowModal();
     if (CalFrm->Applied == 0) return;
-    Mark1Lat = UnpackCoord(EditTextToPacked(CalFrm->CTLat->Text()));
-    Mark1Long = UnpackCoord(EditTextToPacked(CalFrm->CTLong->Text()));
-    Mark2Lat = UnpackCoord(EditTextToPacked(CalFrm->CBLat->Text()));
-    Mark2Long = UnpackCoord(EditTextToPacked(CalFrm->CBLong->Text()));
+    // "Apply" has converted and checked all four fields.
+    Mark1Lat = CalFrm->Lat1;
+    Mark1Long = CalFrm->Long1;
+    Mark2Lat = CalFrm->Lat2;
+    Mark2Long = CalFrm->Long2;
     Extrapolate();
     CalChanged = 1;
 }

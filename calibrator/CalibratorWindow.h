@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "widgets/Forms.h"
 #include "widgets/Menus.h"
@@ -52,6 +53,15 @@ void ExtrapolateLatitude(int16_t y1, int16_t y2, int32_t p1, int32_t p2, int16_t
 // (columns x1, x2; longitudes q1, q2); the greater longitude on the right-hand column.
 void ExtrapolateLongitude(int16_t x1, int16_t x2, int32_t q1, int32_t q2, int16_t w, int32_t& left,
                           int32_t& right);
+
+// The message for the register entries that could not be read at start-up: an explanation, at
+// most 20 of them, then "... and N more"; empty when there are none.
+std::string SkippedChartsText(const std::vector<std::string>& skipped);
+
+// The bitmap of a register entry, as a full path relative to the current directory; raises
+// EFOpenError naming the full path when there is no such file, or the chart when the entry
+// names no file.
+std::string ChartFilePath(const std::string& chartName, const std::string& fileName);
 
 // The register value of a chart: file;scale;TLLat;TLLong;BRLat;BRLong; (coordinate edit texts).
 std::string RegisterValue(const std::string& fileName, int32_t scale, int32_t tlLat, int32_t tlLong,

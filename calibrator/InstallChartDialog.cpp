@@ -89,6 +89,7 @@ TChtInst::TChtInst() {
     Files->OnDblClick = [this](TObject* s) { FilesDblClick(s); };
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
 }
 
 void TChtInst::FormCreate(TObject*) {
@@ -102,26 +103,57 @@ std::string TChtInst::EntryValue() const {
     return value.str();
 }
 
+std::string ChartNameProblem(const std::string& name) {
+    std::string key = name;
+    navcore::TrimBlanks(key);
+    if (key.empty()) return "The chart's name is missing.";
+    // The register's lines are "name=value": a name holding "=" would not read back, and a line
+    // beginning with ";" or "[" is a comment or a section.
+    if (key.find('=') != std::string::npos)
+        return "The chart's name '" + key + "' holds \"=\", which the chart register cannot keep.";
+    if (key.front() == ';' || key.front() == '[')
+        return "The chart's name '" + key + "' begins with \"" + key.substr(0, 1) +
+               "\", which the chart register cannot keep.";
+    return {};
+}
+
 std::string TChtInst::EntryProblem() const {
-    std::string name = CName->Text();
-    navcore::TrimBlanks(name);
-    if (name.empty()) return "The chart's name is missing. Nothing was saved.";
+    const std::string nameProblem = ChartNameProblem(CName->Text());
+    if (!nameProblem.empty()) return nameProblem + " Nothing was saved.";
+    std::string file = CFile->Text();
+    navcore::TrimBlanks(file);
+    if (file.empty()) return "The chart's bitmap file is missing. Nothing was saved.";
     const std::string scale = CScale->Text();
     if (scale.empty()) return "The chart's scale is missing. Nothing was saved.";
     int32_t n = 0;
     if (!base::TryStrToInt(scale, n))
         return "The scale '" + scale + "' is not a number. Nothing was saved.";
+    if (n == 0) return "The scale '" + scale + "' must be 1 or more. Nothing was saved.";
     const struct {
         const TMaskEdit* field;
-        const char* what;
-    } corners[] = {{CTLat, "upper-left latitude"},
-                   {CTLong, "upper-left longitude"},
-                   {CBLat, "lower-right latitude"},
-                   {CBLong, "lower-right longitude"}};
-    for (const auto& c : corners) {
+        bool isLat;
+        const char* name;  // the field's name at the start of a message
+        const char* what;  // the same within a sentence
+    } corners[] = {{CTLat, true, "Upper-left latitude", "upper-left latitude"},
+                   {CTLong, false, "Upper-left longitude", "upper-left longitude"},
+                   {CBLat, true, "Lower-right latitude", "lower-right latitude"},
+                   {CBLong, false, "Lower-right longitude", "lower-right longitude"}};
+    int32_t value[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const auto& c = corners[i];
         if (!c.field->IsComplete())
             return std::string("The ") + c.what + " is incomplete. Nothing was saved.";
+        try {
+            value[i] = ReadCoordField(*c.field, c.isLat, c.name);
+        } catch (const base::EConvertError& e) {
+            return Sentence(e.Message()) + " Nothing was saved.";
+        }
     }
+    // The plotter finds a position only strictly inside the corners.
+    if (value[0] <= value[2])
+        return "The upper-left corner must lie north of the lower-right one. Nothing was saved.";
+    if (value[1] >= value[3])
+        return "The upper-left corner must lie west of the lower-right one. Nothing was saved.";
     return {};
 }
 
@@ -140,8 +172,16 @@ void TChtInst::SaveClick(TObject*) {
 }
 
 void TChtInst::DelMapClick(TObject*) {
-    navcore::IniDeleteKey(navcore::kChartRegSection, CName->Text(), navcore::ChartRegFileName);
+    // A name the register cannot hold is not registered: there is nothing to delete.
+    if (ChartNameProblem(CName->Text()).empty() &&
+        !navcore::IniDeleteKey(navcore::kChartRegSection, CName->Text(), navcore::ChartRegFileName))
+        throw base::Exception("Unable to write to " + navcore::ChartRegFileName);
     Close();
+}
+
+void TChtInst::FormShow(TObject*) {
+    // Bitmaps copied into the chart directory since the last showing appear.
+    Files->Update();
 }
 
 void TChtInst::CancelClick(TObject*) {

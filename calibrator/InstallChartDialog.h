@@ -37,18 +37,30 @@ class TChtInst : public widgets::TForm {
 
     // The chart directory becomes the file list's directory and the current directory.
     void FormCreate(widgets::TObject* Sender);
+    // At every showing: the file list is read again.
+    void FormShow(widgets::TObject* Sender);
+    // Refuses an entry the plotter could not use (EntryProblem), with a message; raises
+    // "Unable to write to <file>" when the register cannot be written. Either way the dialog
+    // stays open and the register is as it was.
     void SaveClick(widgets::TObject* Sender);
+    // Removes the entry of the name; "Unable to write to <file>" keeps the dialog open.
     void DelMapClick(widgets::TObject* Sender);
     void CancelClick(widgets::TObject* Sender);
     void FilesDblClick(widgets::TObject* Sender);
 
-    // Why the entry in the fields cannot be registered (a missing name or scale, a scale that
-    // is not an integer, a coordinate left incomplete); empty when it can.
+    // Why the entry in the fields cannot be registered: a name missing or one the register
+    // cannot keep, no bitmap file, a scale missing, not an integer or 0, a corner incomplete
+    // or out of range, an upper-left corner not north-west of the lower-right one; empty when
+    // it can.
     std::string EntryProblem() const;
     // The register value of the fields: file;scale;TLLat;TLLong;BRLat;BRLong; (at most 255).
     std::string EntryValue() const;
 };
 
 extern TChtInst* ChtInst;
+
+// Why a chart's name cannot be a key of the register (empty, holding "=", beginning with ";" or
+// "[" once trimmed); empty when it can.
+std::string ChartNameProblem(const std::string& name);
 
 }  // namespace calibrator

@@ -1,5 +1,6 @@
 #include "navcore/Nmea.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/Convert.h"
@@ -117,8 +118,10 @@ int32_t ParseLon(std::string_view field, std::string_view hemisphere) {
 }
 
 uint8_t NmeaChecksum(std::string_view s) {
+    // The range ends before the first "*" of the whole text, even one in the place of the "$".
+    const std::size_t end = std::min(s.find('*'), s.size());
     uint8_t sum = 0;
-    for (std::size_t i = 1; i < s.size() && s[i] != '*'; ++i)
+    for (std::size_t i = 1; i < end; ++i)
         sum ^= static_cast<uint8_t>(s[i]);
     return sum;
 }

@@ -21,7 +21,8 @@ base::TDateTime ParseDate(std::string_view field);
 int32_t ParseLat(std::string_view field, std::string_view hemisphere);
 // DDDMM.m... with the hemisphere letter ("E" east, anything else west); 0 for any other shape.
 int32_t ParseLon(std::string_view field, std::string_view hemisphere);
-// Exclusive-or of the characters after "$" up to the first "*" (or the end).
+// Exclusive-or of the characters after the first one (the "$") up to the first "*" of the text
+// (or the end); 0 when that range is empty.
 uint8_t NmeaChecksum(std::string_view s);
 // s + "*" + the checksum as two upper-case hexadecimal digits.
 std::string AddChecksum(std::string_view s);

@@ -23,6 +23,12 @@ namespace {
 constexpr std::size_t kMaxValue = 255;  // a 256-byte buffer with its terminating zero
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::string_view kNewLine = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The text of a C string: what comes before the first NUL byte.
+std::string_view UpToNul(std::string_view s) {
+    return s.substr(0, s.find('\0'));
+}
 
 inline bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -82,7 +88,11 @@ std::shared_ptr<const Doc> Parse(std::string data) {
     auto doc = std::make_shared<Doc>();
     doc->data = std::move(data);
     const std::string& d = doc->data;
-    for (std::size_t i = 0; i < d.size();) {
+    // A UTF-8 byte-order mark that an editor put in front of the first line is not part of it;
+    // it stays in the file's bytes.
+    const std::size_t start =
+        d.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    for (std::size_t i = start; i < d.size();) {
         Line l;
         l.begin = i;
         while (i < d.size() && d[i] != '\r' && d[i] != '\n')
@@ -350,7 +360,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
             }
         }
     }
-    return std::string(result.substr(0, kMaxValue));
+    return std::string(UpToNul(result).substr(0, kMaxValue));
 }
 
 std::vector<std::string> GetPrivateProfileKeys(std::string_view section, std::string_view file) {
@@ -380,6 +390,7 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
             return false;
         }
     }
+    if (value) value = UpToNul(*value);
     if (key && value && HasLineEnd(*value)) return false;
 
     const std::string path = WriteTarget(ResolvePath(file));

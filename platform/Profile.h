@@ -2,6 +2,7 @@
 // files and registers made there read and write the same here.
 //
 // Reading:
+// - A UTF-8 byte-order mark at the start of the file is skipped (a write keeps it).
 // - Lines end with CR LF, LF or a lone CR. A line whose first non-blank character is ";" is a
 //   comment ("k=v ;x" is the key k with the value "v ;x").
 // - A line whose first non-blank character is "[" and that holds a "]" starts a section; its name
@@ -16,6 +17,8 @@
 //   and its keys are not seen. Within a section the first key of a name wins.
 // - A value read loses one matching pair of surrounding double or single quotes and is cut to
 //   255 characters, as a 256-byte buffer gives. "key=" reads as the empty text, not the default.
+// - Values are texts: a value (or a default) ends at its first NUL byte, in reading and in
+//   writing.
 //
 // Writing changes only the line of its key: an existing key gets the new value behind the text
 // that stood before its old one (name, "=" and blanks); a new key goes after the last key line of

@@ -193,6 +193,7 @@ void TForm::BringToFront() {
 TModalResult TForm::ShowModal() {
     if (loop_) throw base::Exception("Cannot make a visible window modal");
     modalResult_ = mrNone;
+    if (cancelOutcome_) cancelOutcome_();
     setWindowModality(Qt::ApplicationModal);
     Show();
     QEventLoop loop;

@@ -98,8 +98,18 @@ class TForm : public QWidget, public IControl {
     void Hide();
     // Shows the form modally: a nested event loop runs (timers go on) until ModalResult becomes
     // non-zero or the form is closed; returns the modal result (mrCancel when closed).
+    // Before the form shows, ModalResult is cleared and the dialog's own outcome (see
+    // SetCancelOutcome) is set to its Cancel value.
     // A modal form hook, if set, runs once the loop has started.
     TModalResult ShowModal();
+    // Names the dialog's own record of how it was left (a byte Outcome, a flag Applied) and the
+    // value of it that means Cancel. Every modal showing sets it to that value first, so that a
+    // close that is not one of the dialog's buttons (the window manager's close, Alt+F4) leaves
+    // Cancel; only the buttons set another value.
+    template <class T, class V>
+    void SetCancelOutcome(T& outcome, V cancel) {
+        cancelOutcome_ = [&outcome, cancel] { outcome = static_cast<T>(cancel); };
+    }
     bool Modal() const { return loop_ != nullptr; }
     TModalResult ModalResult() const { return modalResult_; }
     // Setting a non-zero result during a modal showing ends it (after OnCloseQuery agrees).
@@ -156,6 +166,7 @@ class TForm : public QWidget, public IControl {
     TCanvas canvas_;
     QEventLoop* loop_ = nullptr;
     TModalResult modalResult_ = mrNone;
+    std::function<void()> cancelOutcome_;
     bool placed_ = false;
     bool checkPending_ = false;
     bool destroyed_ = false;

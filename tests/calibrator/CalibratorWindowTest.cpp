@@ -11,6 +11,7 @@
 #include "base/Exceptions.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
+#include "platform/Profile.h"
 
 namespace tarnictest {
 namespace {
@@ -82,8 +83,8 @@ TEST_F(TarnicTest, StartUpReadsSettingsAndMakesTheChartDirectoryCurrent) {
     EXPECT_EQ(frm->Img->Height(), 25);
 }
 
-// "Calibrate" and "Install Chart" close only through their buttons (a close box would leave
-// "Calibrate" with the Applied flag of its last showing); "Load Chart" keeps its system menu,
+// "Calibrate" and "Install Chart" show no close box: they are left through their buttons (a
+// close by the window manager all the same is a Cancel); "Load Chart" keeps its system menu,
 // which closes it without a choice.
 TEST_F(TarnicTest, DialogFramesCarryTheirBorderIcons) {
     const struct {
@@ -271,9 +272,12 @@ TEST_F(TarnicTest, MarkersInOneColumnStopAfterTheLatitudes) {
     EXPECT_EQ(frm->CalChanged, 0);
 }
 
+// The dialog converts all its fields before anything changes: a field that does not convert is
+// named, the dialog stays open, and closing it changes nothing.
 TEST_F(TarnicTest, TypedCoordinateWithBlanksShowsTheConversionError) {
     OpenAndPlaceMarkers();
-    modalActions.push_back([](widgets::TForm& form) {
+    bool openAfterApply = false;
+    modalActions.push_back([&](widgets::TForm& form) {
         auto* cal = dynamic_cast<TCalFrm*>(&form);
         ASSERT_NE(cal, nullptr);
         TypeInto(cal->CTLat, "04900000n");
@@ -286,15 +290,106 @@ TEST_F(TarnicTest, TypedCoordinateWithBlanksShowsTheConversionError) {
                   "047\xB0"
                   "00.__0 N");
         cal->Button1->Click();
+        openAfterApply = cal->Modal() && cal->ModalResult() == widgets::mrNone;
     });
     frm->MCal->Click();
+    EXPECT_TRUE(openAfterApply);
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].Text, "'00  0' is not a valid integer value.");
-    // Marker 1's latitude was read before the failing field; nothing after it changed.
-    EXPECT_EQ(frm->Mark1Lat, 2940000);
+    EXPECT_EQ(dialogs[0].Text, "Marker 2 latitude: '00  0' is not a valid integer value.");
+    EXPECT_EQ(dialogs[0].Caption, "Calibrate");
+    EXPECT_EQ(calibrator::CalFrm->Applied, 0);
+    // Marker 1's latitude, typed before the failing field, is not taken either.
+    EXPECT_EQ(frm->Mark1Lat, 3060000);
     EXPECT_EQ(frm->Mark2Lat, 2820000);
     EXPECT_EQ(frm->LatTop, 3060000);
     EXPECT_EQ(frm->CalChanged, 0);
+}
+
+// "Apply" with positions that cannot calibrate the chart: the message names what is wrong, the
+// dialog stays open, and closing it changes nothing.
+struct CalibrateRefusalCase {
+    const char* name;
+    const char* m1Lat;
+    const char* m1Long;
+    const char* m2Lat;
+    const char* m2Long;
+    const char* message;
+};
+class CalibrateRefusal : public TarnicFixture,
+                         public ::testing::WithParamInterface<CalibrateRefusalCase> {};
+
+TEST_P(CalibrateRefusal, KeepsTheDialogOpenAndChangesNothing) {
+    WriteRegister(kHarbourLine);
+    CreateForms();
+    OpenChart("Harbour");
+    PlaceMarker(1, 150, 100);
+    PlaceMarker(2, 450, 300);
+    const CalibrateRefusalCase& c = GetParam();
+    bool openAfterApply = false;
+    modalActions.push_back([&](widgets::TForm& form) {
+        CalibrateWith(c.m1Lat, c.m1Long, c.m2Lat, c.m2Long)(form);
+        openAfterApply = form.Modal() && form.ModalResult() == widgets::mrNone;
+    });
+    frm->MCal->Click();
+    EXPECT_TRUE(openAfterApply);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs[0].Text, c.message)) << dialogs[0].Text;
+    EXPECT_EQ(dialogs[0].Caption, "Calibrate");
+    EXPECT_EQ(calibrator::CalFrm->Applied, 0);
+    EXPECT_EQ(frm->Mark1Lat, 3060000);
+    EXPECT_EQ(frm->Mark2Long, 720000);
+    EXPECT_EQ(CurrentChart.TLLat, 3060000);
+    EXPECT_EQ(frm->LatTop, 3060000);
+    EXPECT_EQ(frm->CalChanged, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, CalibrateRefusal,
+    ::testing::Values(
+        CalibrateRefusalCase{"Latitude91", "09100000n", "01000000e", "04900000n", "01100000e",
+                             "Marker 1 latitude: a latitude is at most 90"},
+        CalibrateRefusalCase{"Longitude181", "05000000n", "01000000e", "04900000n", "18100000w",
+                             "Marker 2 longitude: a longitude is at most 180"},
+        CalibrateRefusalCase{"Minutes60", "05000000n", "01060000e", "04900000n", "01100000e",
+                             "Marker 1 longitude: minutes must be under 60"},
+        CalibrateRefusalCase{"LongitudeLetterForLatitude", "05000000e", "01000000e", "04900000n",
+                             "01100000e", "Marker 1 latitude: the hemisphere must be N or S"},
+        CalibrateRefusalCase{"SamePosition", "05000000n", "01000000e", "05000000n", "01000000e",
+                             "were given the same position"},
+        CalibrateRefusalCase{"SameLatitude", "05000000n", "01000000e", "05000000n", "01100000e",
+                             "same latitude: the chart would have no height"},
+        CalibrateRefusalCase{"SameLongitude", "05000000n", "01000000e", "04900000n", "01000000e",
+                             "same longitude: the chart would have no width"}),
+    [](const ::testing::TestParamInfo<CalibrateRefusalCase>& i) {
+        return std::string(i.param.name);
+    });
+
+// A "Calibrate" dialog closed by the window manager after coordinates were typed is a Cancel,
+// though the last showing ended with "Apply".
+TEST_F(TarnicTest, CalibrateClosedByTheWindowManagerIsACancel) {
+    OpenAndPlaceMarkers();
+    CalibrateWorkedExample();
+    ASSERT_EQ(calibrator::CalFrm->Applied, 1);
+    frm->Save->Click();
+    ASSERT_EQ(frm->CalChanged, 0);
+    const std::string saved = ReadFile(RegisterFile());
+    int16_t appliedAtShow = -1;
+    modalActions.push_back([&](widgets::TForm& form) {
+        auto* cal = dynamic_cast<TCalFrm*>(&form);
+        ASSERT_NE(cal, nullptr);
+        appliedAtShow = cal->Applied;
+        TypeInto(cal->CTLat, "06000000n");
+        form.close();  // the window manager's close, not a button
+    });
+    frm->MCal->Click();
+    EXPECT_EQ(appliedAtShow, 0);
+    EXPECT_EQ(calibrator::CalFrm->Applied, 0);
+    EXPECT_EQ(frm->Mark1Lat, 3000000);
+    EXPECT_EQ(frm->LatTop, 3030000);
+    EXPECT_EQ(CurrentChart.TLLat, 3030000);
+    EXPECT_EQ(frm->CalChanged, 0);
+    EXPECT_EQ(ReadFile(RegisterFile()), saved);
+    EXPECT_TRUE(dialogs.empty());
 }
 
 TEST_F(TarnicTest, FailedRegisterWriteShowsUnableToWrite) {
@@ -314,7 +409,8 @@ TEST_F(TarnicTest, BitmapThatIsNotABmpShowsAnErrorAndKeepsTheView) {
     OpenChart("Broken");
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(Contains(dialogs[0].Text, "Bitmap image is not valid"));
-    EXPECT_EQ(frm->Caption(), "Tarnic, Loading Chart: Broken");
+    // The caption names the chart that is still shown.
+    EXPECT_EQ(frm->Caption(), "Tarnic : Harbour");
     EXPECT_EQ(frm->NormWidth, 600);
     EXPECT_EQ(frm->LatTop, 3060000);
     EXPECT_EQ(frm->Img->Picture().Width(), 600);
@@ -429,6 +525,8 @@ TEST_F(TarnicTest, InstallChartWritesTheFieldsAsTheyStand) {
     EXPECT_TRUE(d->Visible());
     EXPECT_FALSE(d->Modal());
     QTest::keyClicks(d->CName, "Harbour");
+    // The initial lower-right corner (0 deg E) lies east of nothing: typed to 21 deg E.
+    TypeInto(d->CBLong, "02100000e");
     // A double click on the bitmap puts only its name into the file field.
     d->Files->SetItemIndex(0);
     d->FilesDblClick(d->Files);
@@ -437,7 +535,7 @@ TEST_F(TarnicTest, InstallChartWritesTheFieldsAsTheyStand) {
     EXPECT_FALSE(d->Visible());
     EXPECT_EQ(ReadFile(RegisterFile()),
               "[RegisterdCharts]\r\n"
-              "Harbour=HARBOUR.BMP;200000;05000000N;02000000E;00000000N;00000000E;\r\n");
+              "Harbour=HARBOUR.BMP;200000;05000000N;02000000E;00000000N;02100000E;\r\n");
     // The scale typed as 5000 in the eight-place field is written as 5000.
     frm->NewMap1->Click();
     d->CScale->setFocus();
@@ -446,7 +544,7 @@ TEST_F(TarnicTest, InstallChartWritesTheFieldsAsTheyStand) {
     EXPECT_EQ(d->CScale->EditText(), "5000____");
     d->Save->Click();
     EXPECT_TRUE(Contains(ReadFile(RegisterFile()),
-                         "Harbour=HARBOUR.BMP;5000;05000000N;02000000E;00000000N;00000000E;\r\n"));
+                         "Harbour=HARBOUR.BMP;5000;05000000N;02000000E;00000000N;02100000E;\r\n"));
 }
 
 // An entry the register could not be read back from is refused with a message; nothing written.
@@ -462,8 +560,10 @@ TEST_P(InstallChartRefusal, NothingIsWritten) {
     WriteRegister(kHarbourLine);
     CreateForms();
     TChtInst& d = *calibrator::ChtInst;
+    // A usable entry, then the one field spoilt.
     d.CName->SetText("Harbour");
     d.CFile->SetText("HARBOUR.BMP");
+    d.CBLong->SetText("02100000E");
     GetParam().spoil(d);
     frm->NewMap1->Click();
     d.Save->Click();
@@ -485,7 +585,50 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"BlankInCoordinate", [](TChtInst& d) { d.CTLong->SetText("020 0000E"); },
                     "upper-left longitude is incomplete"},
         RefusalCase{"NoHemisphere", [](TChtInst& d) { d.CBLat->SetText("00000000"); },
-                    "lower-right latitude is incomplete"}),
+                    "lower-right latitude is incomplete"},
+        // Names that the register cannot keep as keys: each with its own message, not a
+        // failed write.
+        RefusalCase{"NameHoldsEquals", [](TChtInst& d) { d.CName->SetText("Harbour=East"); },
+                    "name 'Harbour=East' holds \"=\""},
+        RefusalCase{"NameBeginsWithSemicolon", [](TChtInst& d) { d.CName->SetText(";Harbour"); },
+                    "begins with \";\""},
+        RefusalCase{"NameBeginsWithSemicolonAfterBlanks",
+                    [](TChtInst& d) { d.CName->SetText("  ;Harbour"); }, "begins with \";\""},
+        RefusalCase{"NameBeginsWithBracket", [](TChtInst& d) { d.CName->SetText("[Harbour]"); },
+                    "begins with \"[\""},
+        // Entries that the plotter could not use.
+        RefusalCase{"EmptyFile", [](TChtInst& d) { d.CFile->SetText(""); },
+                    "bitmap file is missing"},
+        RefusalCase{"BlankFile", [](TChtInst& d) { d.CFile->SetText("   "); },
+                    "bitmap file is missing"},
+        RefusalCase{"ScaleZero", [](TChtInst& d) { d.CScale->SetText("0"); },
+                    "scale '0' must be 1 or more"},
+        RefusalCase{"Latitude99", [](TChtInst& d) { d.CTLat->SetText("09900000N"); },
+                    "Upper-left latitude: a latitude is at most 90"},
+        RefusalCase{"Latitude90AndABit", [](TChtInst& d) { d.CTLat->SetText("09000001N"); },
+                    "Upper-left latitude: a latitude is at most 90"},
+        RefusalCase{"Longitude181", [](TChtInst& d) { d.CBLong->SetText("18100000E"); },
+                    "Lower-right longitude: a longitude is at most 180"},
+        RefusalCase{"Minutes60", [](TChtInst& d) { d.CBLat->SetText("00060000N"); },
+                    "Lower-right latitude: minutes must be under 60"},
+        RefusalCase{"LatitudeHemisphereLetter", [](TChtInst& d) { d.CTLong->SetText("02000000N"); },
+                    "Upper-left longitude: the hemisphere must be E or W"},
+        RefusalCase{"SameLatitudes", [](TChtInst& d) { d.CBLat->SetText("05000000N"); },
+                    "upper-left corner must lie north of the lower-right one"},
+        RefusalCase{"UpperLeftSouthOfLowerRight",
+                    [](TChtInst& d) {
+                        d.CTLat->SetText("00000000N");
+                        d.CBLat->SetText("00100000N");
+                    },
+                    "upper-left corner must lie north of the lower-right one"},
+        RefusalCase{"InitialLongitudes", [](TChtInst& d) { d.CBLong->SetText("00000000E"); },
+                    "upper-left corner must lie west of the lower-right one"},
+        RefusalCase{"WestAcrossGreenwich",
+                    [](TChtInst& d) {
+                        d.CTLong->SetText("00100000E");
+                        d.CBLong->SetText("00100000W");
+                    },
+                    "upper-left corner must lie west of the lower-right one"}),
     [](const ::testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
 
 TEST_F(TarnicTest, DeleteRemovesTheNamedEntryWithoutAQuestion) {
@@ -504,6 +647,50 @@ TEST_F(TarnicTest, DeleteRemovesTheNamedEntryWithoutAQuestion) {
     calibrator::ChtInst->CName->SetText("Nowhere");
     calibrator::ChtInst->DelMap->Click();
     EXPECT_TRUE(Contains(ReadFile(RegisterFile()), "Other=OTHER.BMP"));
+}
+
+// "Delete" whose register write fails says so, keeps the dialog open and leaves the entry.
+TEST_F(TarnicTest, DeleteThatCannotWriteTheRegisterSaysSoAndStaysOpen) {
+    frm->NewMap1->Click();
+    calibrator::ChtInst->CName->SetText("Harbour");
+    platform::SetProfileWriteFault(platform::ProfileWriteStep::Rename);
+    calibrator::ChtInst->DelMap->Click();
+    platform::SetProfileWriteFault(std::nullopt);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs[0].Text, "Unable to write to " + RegisterFile()))
+        << dialogs[0].Text;
+    EXPECT_TRUE(calibrator::ChtInst->Visible());
+    EXPECT_EQ(ReadFile(RegisterFile()), std::string("[RegisterdCharts]\r\n") + kHarbourLine);
+    // A name that the register cannot hold is not registered: nothing to delete, no write.
+    dialogs.clear();
+    calibrator::ChtInst->CName->SetText("Harbour=x");
+    platform::SetProfileWriteFault(platform::ProfileWriteStep::Rename);
+    calibrator::ChtInst->DelMap->Click();
+    platform::SetProfileWriteFault(std::nullopt);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_FALSE(calibrator::ChtInst->Visible());
+    EXPECT_EQ(ReadFile(RegisterFile()), std::string("[RegisterdCharts]\r\n") + kHarbourLine);
+}
+
+// The file list of "Install Chart" is read at every showing, modeless or modal.
+TEST_F(TarnicTest, InstallChartListsBitmapsCopiedInWhileTheToolRuns) {
+    WriteFile(home + "CHARTS/LATER.BMP", Bmp8(10, 10));
+    frm->NewMap1->Click();
+    EXPECT_EQ(calibrator::ChtInst->Files->Items(),
+              (std::vector<std::string>{"HARBOUR.BMP", "LATER.BMP"}));
+    calibrator::ChtInst->Cancel->Click();
+    WriteFile(home + "CHARTS/ANCHOR.BMP", Bmp8(10, 10));
+    std::remove((home + "CHARTS/LATER.BMP").c_str());
+    std::vector<std::string> listed;
+    modalActions.push_back([](widgets::TForm& f) { f.Close(); });  // Load Chart: no choice
+    modalActions.push_back([&](widgets::TForm& form) {
+        auto* d = dynamic_cast<TChtInst*>(&form);
+        ASSERT_NE(d, nullptr);
+        listed = d->Files->Items();
+        d->Cancel->Click();
+    });
+    frm->EditMap1->Click();
+    EXPECT_EQ(listed, (std::vector<std::string>{"ANCHOR.BMP", "HARBOUR.BMP"}));
 }
 
 TEST_F(TarnicTest, MarkerPlacementAndPressReadouts) {
@@ -806,8 +993,53 @@ TEST_F(TarnicFixture, BadRegisterEntryIsReportedAtStartUp) {
     WriteRegister("Bad=BAD.BMP;oops;05000000N;00000000E;04900000N;00100000E;\r\n");
     CreateForms();
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_TRUE(Contains(dialogs[0].Text, "'oops' is not a valid integer value"));
-    EXPECT_EQ(calibrator::ChtInst->Files->Count(), 1);  // the start went on
+    EXPECT_EQ(dialogs[0].Text,
+              "These entries of the chart register could not be read and are left out:\n"
+              "Bad: 'oops' is not a valid integer value");
+    EXPECT_EQ(dialogs[0].Caption, "Warning");
+    // The start went on: the help file is set and the chart directory listed.
+    EXPECT_EQ(widgets::Application->HelpFile(), home + "KVHELP.HLP");
+    EXPECT_EQ(calibrator::ChtInst->Files->Count(), 1);
+}
+
+// Many bad entries: at most 20 named, then how many more.
+TEST_F(TarnicFixture, ManyBadRegisterEntriesAreCappedAtTwenty) {
+    std::string lines;
+    for (int i = 1; i <= 23; ++i)
+        lines += "Bad" + std::to_string(100 + i) + "=B.BMP;x;05000000N;00000000E;04900000N;" +
+                 "00100000E;\r\n";
+    WriteRegister(lines);
+    CreateForms();
+    ASSERT_EQ(dialogs.size(), 1u);
+    const std::string& text = dialogs[0].Text;
+    EXPECT_TRUE(Contains(text, "\nBad101: 'x' is not a valid integer value\n"));
+    EXPECT_TRUE(Contains(text, "\nBad120: 'x'"));
+    EXPECT_FALSE(Contains(text, "Bad121"));
+    EXPECT_EQ(text.substr(text.rfind('\n')), "\n... and 3 more");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21);
+    EXPECT_EQ(calibrator::SkippedChartsText({}), "");
+}
+
+// An entry whose bitmap is missing: the message names the file with its full path, and the
+// caption goes back to what it was.
+TEST_F(TarnicFixture, MissingBitmapIsNamedAndTheCaptionRestored) {
+    WriteRegister(std::string(kHarbourLine) +
+                  "Gone=GONE.BMP;5000;05000000N;00000000E;04900000N;00100000E;\r\n"
+                  "NoFile=;5000;05000000N;00000000E;04900000N;00100000E;\r\n");
+    CreateForms();
+    const std::string charts =
+        QDir(QString::fromStdString(home + "CHARTS")).canonicalPath().toStdString();
+    OpenChart("Gone");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Text, "Cannot open file " + charts + "/GONE.BMP.");
+    EXPECT_EQ(frm->Caption(), "Kelvane. [Tarnic]");
+    EXPECT_EQ(frm->NormWidth, 0);
+    OpenChart("Harbour");
+    OpenChart("NoFile");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].Text, "The chart register names no bitmap file for NoFile.");
+    EXPECT_EQ(frm->Caption(), "Tarnic : Harbour");
+    EXPECT_EQ(frm->NormWidth, 600);
 }
 
 TEST_F(TarnicFixture, MissingChartDirectoryIsReportedAndTheStartGoesOn) {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "calibrator/CalibrateDialog.h"
+#include "calibrator/CalibratorWindow.h"
 #include "calibrator/InstallChartDialog.h"
 #include "calibrator/LoadChartDialog.h"
-#include "calibrator/CalibratorWindow.h"
 #include "navcore/Globals.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"
@@ -148,13 +148,15 @@ class TarnicFixture : public ::testing::Test {
     static constexpr const char* kHarbourLine =
         "Harbour=HARBOUR.BMP;25000;05100000N;00900000E;04700000N;01200000E;\r\n";
 
-    // Each modal showing runs the next action queued for it; a showing without one is closed.
+    // Each modal showing runs the next action queued for it; a showing without one is closed,
+    // and so is one that its action left open (a refused "Apply" or "Save"), as the user would.
     void OnModal(widgets::TForm& form) {
         ++modalShowings;
         if (!modalActions.empty()) {
             auto action = modalActions.front();
             modalActions.pop_front();
             action(form);
+            if (form.Modal() && form.ModalResult() == widgets::mrNone) form.Close();
             return;
         }
         form.Close();

@@ -285,6 +285,11 @@ TEST(NmeaChecksum, ExclusiveOrAfterTheDollarUpToTheStar) {
     EXPECT_EQ(NmeaChecksum("$J@*"), 0x0A);
     EXPECT_EQ(NmeaChecksum("$J@*12*34"), 0x0A);
     EXPECT_EQ(NmeaChecksum("$*J@"), 0);
+    EXPECT_EQ(NmeaChecksum("$*J@*12"), 0);
+    // A "*" in the first place ends the range before it begins: nothing is summed, not even up
+    // to a later "*".
+    EXPECT_EQ(NmeaChecksum("*J@*12"), 0);
+    EXPECT_EQ(NmeaChecksum("*J@"), 0);
     // The first character is skipped whatever it is.
     EXPECT_EQ(NmeaChecksum("!J@"), 0x0A);
     EXPECT_EQ(NmeaChecksum("$"), 0);
@@ -308,7 +313,7 @@ TEST(AddChecksum, AppendsTwoUpperCaseHexDigits) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The receiver logs of the shared data
+// The receiver logs of the test data
 
 struct Sentence {
     std::string file;
@@ -317,9 +322,9 @@ struct Sentence {
 
 std::vector<Sentence> LoadLogs() {
     std::vector<Sentence> out;
-    for (const auto& entry : std::filesystem::directory_iterator(KV_SHARED_DATA "/nmea")) {
+    for (const auto& entry : std::filesystem::directory_iterator(KV_TEST_DATA "/nmea")) {
         const std::string name = entry.path().filename().string();
-        if (name == "SOURCES.md") continue;
+        if (name == "SOURCES.md") continue;  // the logs' sources and licences
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string data((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
@@ -460,8 +465,12 @@ TEST_F(ReceiverLogs, KnownLinesGiveTheirValues) {
     // Each value worked out by hand from the sentence: degrees * 60000 + minutes * 1000, the
     // thousandths of a minute rounded, a half upwards.
     const KnownFix fixes[] = {
-        // 42 deg 31.829' N, 88 deg 07.304' W; the milliseconds of 23:59:59.999 dropped.
-        {"$GPRMC,235959.999,A,4231.829,N,08807.304,W", 2551829, -5287304, 23, 59, 59, 2002, 12, 31},
+        // 33 deg 02.115' S, 71 deg 38.004' W; the milliseconds of 23:59:59.999 dropped.
+        {"$GPRMC,235959.999,A,3302.115,S,07138.004,W", -1982115, -4298004, 23, 59, 59, 2002, 12,
+         31},
+        // Two-digit years across the century: 98 is 1998, 00 is 2000.
+        {"$GPRMC,101500.250,A,3301.456,S,07137.892,W", -1981456, -4297892, 10, 15, 0, 1998, 2, 14},
+        {"$GPRMC,101502.250,A,3301.457,S,07137.896,W", -1981457, -4297896, 10, 15, 2, 2000, 2, 14},
         // 27 deg 12.6404' S -> 12.640'; 153 deg 03.1201' E -> 3.120'.
         {"$GPRMC,095255.810,V,2712.6404,S,15303.1201,E", -1632640, 9183120, 9, 52, 55, 2007, 4, 8},
         // Five decimals: 47.82113' -> 47.821', 34.14130' -> 34.141'.

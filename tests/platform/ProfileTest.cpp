@@ -140,7 +140,14 @@ TEST_F(ProfileTest, ReadsAsTheOldPlatformDid) {
         {"text behind ]", "[S] ; note\r\nk=v\r\n", "S", "k", "v"},
         {"empty section name", "[]\r\nk=v\r\n", "", "k", "v"},
         {"value cut to 255", "[S]\r\nk=" + longValue + "\r\n", "S", "k", longValue.substr(0, 255)},
-        {"NUL bytes kept", std::string("[S]\r\nk=a\0b\r\n", 12), "S", "k", std::string("a\0b", 3)},
+        {"a value ends at a NUL byte", std::string("[S]\r\nk=a\0b\r\n", 12), "S", "k", "a"},
+        {"quotes go before the NUL cut", std::string("[S]\r\nk=\"a\0b\"\r\n", 14), "S", "k", "a"},
+        {"a value beginning with NUL is empty", std::string("[S]\r\nk=\0b\r\n", 11), "S", "k", ""},
+        {"byte-order mark before the first section", "\xEF\xBB\xBF[S]\r\nk=v\r\n", "S", "k", "v"},
+        {"byte-order mark only at the start", "[S]\r\n\xEF\xBB\xBFk=v\r\n", "S", "\xEF\xBB\xBFk",
+         "v"},
+        {"a mark later in the file is part of the line", "[T]\r\n\xEF\xBB\xBF[S]\r\nk=v\r\n", "S",
+         "k", "<def>"},
         {"missing section", "[S]\r\nk=v\r\n", "T", "k", "<def>"},
         {"no sections at all", "just text\r\nk=v\r\n", "S", "k", "<def>"},
     };
@@ -238,11 +245,43 @@ TEST_F(ProfileTest, NewSectionAfterTrailingBlankLineAddsNoSecondOne) {
 }
 
 TEST_F(ProfileTest, ValuesAreWrittenAndReadByteForByte) {
-    const std::string value = std::string("\xB0\x80\xFF a\0b ;c", 10);
+    const std::string value =
+        "\xB0\x80\xFF a\x01"
+        "b ;c";
     EXPECT_TRUE(Write("S", "k\xE9", value));
     platform::FlushPrivateProfileCache();
     EXPECT_EQ(Read("S", "k\xE9"), value);
     ExpectBytes("[S]\r\nk\xE9=" + value + "\r\n");
+}
+
+// A value is a text: what follows a NUL byte is neither written nor read.
+TEST_F(ProfileTest, AValueEndsAtItsFirstNulByte) {
+    EXPECT_TRUE(Write("S", "k", std::string("ab\0cd", 5)));
+    ExpectBytes("[S]\r\nk=ab\r\n");
+    EXPECT_EQ(Read("S", "k"), "ab");
+    // A default is a text as well.
+    EXPECT_EQ(Read("S", "missing", std::string("de\0f", 4)), "de");
+}
+
+// A file saved by an editor that puts a UTF-8 byte-order mark in front of the first "[": the
+// first section is found, and writes keep the mark where it is.
+TEST_F(ProfileTest, ByteOrderMarkIsSkippedAndKept) {
+    Put("\xEF\xBB\xBF[Program Setup]\r\nCom Port=2\r\n[Program State]\r\nShow Trace=1\r\n");
+    EXPECT_EQ(Read("Program Setup", "Com Port"), "2");
+    EXPECT_EQ(GetPrivateProfileKeys("Program Setup", file_), std::vector<std::string>{"Com Port"});
+    EXPECT_TRUE(Write("Program Setup", "Unit Id", "GP"));
+    EXPECT_TRUE(Write("Program State", "Show Trace", "0"));
+    ExpectBytes(
+        "\xEF\xBB\xBF[Program Setup]\r\nCom Port=2\r\nUnit Id=GP\r\n[Program State]\r\n"
+        "Show Trace=0\r\n");
+    // Removing the first section keeps the mark in front of what follows.
+    EXPECT_TRUE(Write("Program Setup", std::nullopt, std::nullopt));
+    ExpectBytes("\xEF\xBB\xBF[Program State]\r\nShow Trace=0\r\n");
+    EXPECT_EQ(Read("Program State", "Show Trace"), "0");
+    // A file of the mark alone: the new section follows it.
+    Put("\xEF\xBB\xBF");
+    EXPECT_TRUE(Write("S", "k", "v"));
+    ExpectBytes("\xEF\xBB\xBF[S]\r\nk=v\r\n");
 }
 
 TEST_F(ProfileTest, RemovingWhatIsNotThereLeavesTheFileAlone) {

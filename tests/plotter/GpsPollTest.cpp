@@ -494,23 +494,23 @@ class ReceiverLog : public GpsFixture, public ::testing::WithParamInterface<cons
 };
 
 TEST_P(ReceiverLog, AsRecorded) {
-    Check(kvtest::ReadFile(std::string(KV_SHARED_DATA) + "/nmea/" + GetParam()));
+    Check(kvtest::ReadFile(std::string(KV_TEST_DATA) + "/nmea/" + GetParam()));
 }
 
 TEST_P(ReceiverLog, WithNmeaLineEnds) {
-    Check(kvtest::WithCrLf(kvtest::ReadFile(std::string(KV_SHARED_DATA) + "/nmea/" + GetParam())));
+    Check(kvtest::WithCrLf(kvtest::ReadFile(std::string(KV_TEST_DATA) + "/nmea/" + GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, ReceiverLog,
                          ::testing::Values("gpsd-ch-4711.log", "gpsd-haicom-305N.log",
                                            "gpsd-bt451.log", "gpsd-april6_2019.log",
                                            "gpsd-ublox-8.log", "gpsd-mtk-3301.log",
-                                           "gpsd-tr737A+.log", "gpsbabel-nmeadate.nmea",
-                                           "pynmea2-data.log"));
+                                           "gpsd-tr737A+.log", "handmade-century-sw.nmea",
+                                           "handmade-junk-lines.log"));
 
 // Facts of single logs that the comparison above does not show on its own.
 TEST_F(GpsFixture, LogFacts) {
-    const std::string dir = std::string(KV_SHARED_DATA) + "/nmea/";
+    const std::string dir = std::string(KV_TEST_DATA) + "/nmea/";
     {
         // Lines that end in a line feed alone are signs of life but no fix.
         port.Queue(kvtest::ReadFile(dir + "gpsd-haicom-305N.log"));

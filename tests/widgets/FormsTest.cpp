@@ -95,6 +95,48 @@ TEST(Form, CloseQueryCanRefuseEndingAModalShowingAndCloseGivesCancel) {
     EXPECT_EQ(asked, 2);
 }
 
+// A dialog that records how it was left, as "Calibrate" does with its flag Applied: a showing
+// ended by the window manager's close leaves Cancel, whatever the last showing left.
+TEST(Form, AModalShowingStartsWithTheOutcomeAtCancel) {
+    TestDialog dlg;
+    int16_t applied = 0;
+    dlg.SetCancelOutcome(applied, 0);
+    dlg.Ok->OnClick = [&](TObject*) {
+        applied = 1;
+        dlg.Close();
+    };
+    int16_t seen = -1;
+    ModalHookGuard hook([&](TForm& form) {
+        seen = applied;
+        auto* d = static_cast<TestDialog*>(&form);
+        d->Ok->Click();
+    });
+    dlg.ShowModal();
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(applied, 1);
+    // The window manager's close (a close event, not a button).
+    ModalHookGuard wmClose([&](TForm& form) {
+        seen = applied;
+        form.close();
+    });
+    EXPECT_EQ(dlg.ShowModal(), mrCancel);
+    EXPECT_EQ(seen, 0) << "set before the dialog showed";
+    EXPECT_EQ(applied, 0);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+// A dialog without an outcome of its own (the about box): its button's result, and Cancel from
+// the window manager's close; a dialog ended by its button and then by a close does not keep
+// the button's result.
+TEST(Form, WindowManagerCloseEndsAModalShowingWithCancel) {
+    TestDialog dlg;
+    ModalHookGuard hook([](TForm& form) { static_cast<TestDialog*>(&form)->Ok->Click(); });
+    EXPECT_EQ(dlg.ShowModal(), mrOk);
+    ModalHookGuard wmClose([](TForm& form) { form.close(); });
+    EXPECT_EQ(dlg.ShowModal(), mrCancel);
+    EXPECT_FALSE(dlg.Modal());
+}
+
 TEST(Form, CloseRunsOnCloseAndHidesUnlessRefused) {
     TForm form;
     form.Show();

@@ -62,12 +62,13 @@ std::optional<std::string> FirstSection(const std::string& text) {
     return Trimmed(name);
 }
 
-// A value that reads back as written: no line end, no blanks around it, no pair of quotes
-// around it, at most 255 bytes.
+// A value that reads back as written: a text (it ends at a NUL byte), no line end, no blanks
+// around it, no pair of quotes around it, at most 255 bytes.
 std::string ValueFrom(const uint8_t* data, std::size_t size) {
     std::string v;
     for (std::size_t i = 0; i < size && v.size() < 255; ++i) {
         const char c = static_cast<char>(data[i]);
+        if (c == '\0') break;
         if (c != '\r' && c != '\n') v += c;
     }
     v = Trimmed(v);

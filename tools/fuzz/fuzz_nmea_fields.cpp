@@ -96,9 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         CheckCoords(s, s);
     }
 
-    // The checksum: the exclusive-or after the first character up to the first "*".
+    // The checksum: the exclusive-or after the first character up to the first "*" of the whole
+    // text (one in the first place leaves nothing to sum).
+    const std::size_t star = s.find('*');
     uint8_t x = 0;
-    for (std::size_t i = 1; i < s.size() && s[i] != '*'; ++i)
+    for (std::size_t i = 1; i < s.size() && i < star; ++i)
         x ^= static_cast<uint8_t>(s[i]);
     Check(navcore::NmeaChecksum(s) == x);
     const std::string withSum = navcore::AddChecksum(s);
