@@ -1,12 +1,15 @@
 #include "plotter/MainWindow.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/Convert.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
 #include "platform/Comm.h"
+#include "platform/Files.h"
 #include "plotter/AboutBox.h"
 #include "widgets/Cursors.h"
 #include "widgets/Dialogs.h"
@@ -297,6 +300,17 @@ void TFrm::FormCreate(TObject*) {
 
     navcore::LoadSettingsAndCharts();
     ReadPortTable();
+    // No chart can be opened from a chart directory that does not exist: said once, here.
+    {
+        const std::string dir = platform::ResolvePath(navcore::ChartDir);
+        std::error_code ec;
+        chartDirMissing_ = !std::filesystem::is_directory(dir, ec);
+        if (chartDirMissing_)
+            widgets::PostMessageBox("chart directory",
+                                    "The chart directory " + NormalPath(dir) +
+                                        " (\"Chart Dir\") does not exist: no chart can be shown.",
+                                    "Kelvane", widgets::MB_OK | widgets::MB_ICONWARNING);
+    }
 
     if (widgets::Application != nullptr) {
         widgets::Application->SetHelpFile(navcore::ProgDir + "KVHELP.HLP");
@@ -313,6 +327,10 @@ void TFrm::FormCreate(TObject*) {
     Trace->ChartCanvas = &Img->ShownCanvas();
     Trace->WorldConvert = WorldConvert;
     Trace->ChartLoaded = &ChartLoaded;
+    // Raised at a redraw inside the tick: shown after it, polling goes on meanwhile.
+    Trace->Report = [](const std::string& text) {
+        widgets::PostMessageBox("trace", text, "Kelvane", widgets::MB_OK | widgets::MB_ICONSTOP);
+    };
 
     TraceStart1->SetChecked(navcore::ShowTrace);
     navcore::SecTimer = navcore::TSecTimer{};

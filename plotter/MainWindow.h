@@ -132,11 +132,14 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     TPoint16 WindowPos(TPoint16 p);
     // Scrolls so that pos is shown at window point w (not clamped: the caller runs UtilSync).
     void PositionMap(navcore::TLatLon pos, TPoint16 w);
-    // Loads the chart that CurrentChart names from ChartDir. A missing file: nothing happens. A
-    // file that cannot be read: the window is left as it was before (the chart shown, its caption,
-    // the boat, the port and the timer) and the error is raised for the error box; a later load
-    // of the same unchanged file does nothing.
-    void LoadNewChart() override;
+    // Loads the chart that CurrentChart names from ChartDir; true when it is shown now. A file
+    // that is missing, cannot be read or is too large is said once, in a box shown after the
+    // running handler (the file named and why), and takes no further part in the chart choice
+    // until it changes; the window stays as it was (the chart shown, its caption, the boat, the
+    // port and the timer) and CurrentChart names the chart shown again, with Valid 0.
+    bool LoadNewChart() override;
+    // FindBestChart among the charts that can be opened.
+    bool FindBetterChart() override;
     // "&In" (x 3/2), "&Out" (x 2/3) and "&Normal" (1:1), anchored at CursorPoint. "In" beyond
     // kMaxZoomSide and "Out" below kMinZoomSide pixels in either direction are refused and
     // change nothing.
@@ -237,10 +240,18 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     };
     static TUnreadable Identify(const std::string& path);
     bool KnownUnreadable(const std::string& path) const;
+    static std::string ChartPath(const navcore::TChartEntry& chart);
+    // Records the chart of CurrentChart as not openable, says so once, and makes the chart shown
+    // current again.
+    void ChartNotOpened(const std::string& path, const std::string& why);
+    bool chartDirMissing_ = false;  // "Chart Dir" names no directory (said at start-up)
     std::unique_ptr<TVoskPort> gpsPort_;
     navcore::TChartEntry shownChart_;  // the register entry of the chart shown
     std::vector<TUnreadable> unreadable_;
 };
+
+// A path as messages show it: "." and ".." steps and doubled separators taken out.
+std::string NormalPath(const std::string& path);
 
 // The main window.
 extern TFrm* Frm;

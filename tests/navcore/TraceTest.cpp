@@ -378,10 +378,10 @@ TEST_F(TraceTest, ADayWithoutPointsLeavesNoFileAtTheDayChange) {
     EXPECT_EQ(PointsIn(PathOf(kDay + 1)).size(), 1u);
 }
 
-TEST_F(TraceTest, TheNextDaysFileCannotBeOpenedThePointIsLostSilently) {
+TEST_F(TraceTest, TheNextDaysFileCannotBeOpenedThePointIsLostAndThatIsSaid) {
     trace_.StartTrace();
     std::ofstream(dir_ + "/FILE") << "x";
-    TraceDir = dir_ + "/FILE/";  // a directory below a regular file: nothing can be created
+    TraceDir = dir_ + "/./FILE/";  // a directory below a regular file: nothing can be created
     today_ = kDay + 1;
     Tick(60);
     trace_.AddFix(Fix(kAt.Lat, kAt.Lon, 90, 6));
@@ -389,7 +389,11 @@ TEST_F(TraceTest, TheNextDaysFileCannotBeOpenedThePointIsLostSilently) {
     EXPECT_FALSE(trace_.DrawOn);
     EXPECT_FALSE(trace_.TraceFile.IsOpen());
     EXPECT_FALSE(fs::exists(dir_ + "/TRACES/19970305.TRC"));  // empty, erased
-    EXPECT_TRUE(errors_.empty());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].rfind(
+                  "Kelvane: Trace not recorded: cannot create " + dir_ + "/FILE/19970306.TRC (", 0),
+              0u)
+        << errors_[0];
 }
 
 TEST_F(TraceTest, StoppingWithoutPointsLeavesNoFile) {
@@ -450,7 +454,9 @@ TEST_F(TraceTest, StartTraceClosesAnOldTraceFirst) {
     EXPECT_FALSE(trace_.TraceFile.ReadOnly());
 }
 
-TEST_F(TraceTest, AFileThatCannotBeCreatedLeavesTheRecorderIdleAndSilent) {
+// A trace directory that does not exist: the recorder stays idle and says so at each start,
+// through the reporter when one is set.
+TEST_F(TraceTest, AFileThatCannotBeCreatedLeavesTheRecorderIdleAndIsSaidOnce) {
     TraceDir = dir_ + "/NOSUCHDIR/";
     trace_.StartTrace();
     EXPECT_FALSE(trace_.Active);
@@ -458,7 +464,17 @@ TEST_F(TraceTest, AFileThatCannotBeCreatedLeavesTheRecorderIdleAndSilent) {
     EXPECT_FALSE(trace_.TraceFile.IsOpen());
     trace_.StopTrace();
     EXPECT_FALSE(fs::exists(dir_ + "/NOSUCHDIR"));
-    EXPECT_TRUE(errors_.empty());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "Kelvane: Trace not recorded: cannot create " + dir_ +
+                              "/NOSUCHDIR/19970305.TRC (No such file or directory)");
+
+    std::vector<std::string> reported;
+    trace_.Report = [&](const std::string& text) { reported.push_back(text); };
+    trace_.StartTrace();
+    EXPECT_FALSE(trace_.Active);
+    ASSERT_EQ(reported.size(), 1u) << "a new recording says it again";
+    EXPECT_EQ(reported[0], errors_[0].substr(9));
+    EXPECT_EQ(errors_.size(), 1u) << "the reporter takes the place of the error box";
 }
 
 TEST_F(TraceTest, StartTraceOnAnExistingFileAppendsAndDrawsIt) {

@@ -3,6 +3,7 @@
 // usable area and the pixel scale.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <string>
 #include <vector>
@@ -134,26 +135,38 @@ TEST_F(ChartView, LoadSetsUpTheViewAndTheFirstNeedsTheCallersSync) {
     EXPECT_TRUE(dialogs.asked.empty());
 }
 
-TEST_F(ChartView, MissingBitmapChangesNothing) {
+// A missing bitmap is said once, naming the chart and the file; the chart shown stays, and so
+// do the caption, the timer and the georeference.
+TEST_F(ChartView, MissingBitmapIsSaidOnceAndTheChartShownStays) {
     StartWithHarbour();
     Load("Harbour");
     frm->ComTimer->SetEnabled(false);
     const std::string reg = "[RegisterdCharts]\r\n" + std::string(kvtest::kHarbourEntry) +
                             "\r\nGone=GONE.BMP;50000;05040000N;00130000W;05020000N;00110000W;\r\n";
     home->Write("KELCHART.DIR", reg);
-    ASSERT_TRUE(navcore::ReadChartEntry("Gone", navcore::CurrentChart));
-    frm->LoadNewChart();
-    EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
-    EXPECT_FALSE(frm->ComTimer->Enabled()) << "the timer is not touched";
-    EXPECT_EQ(navcore::CurrentChart.Name, "Gone");
-    EXPECT_EQ(navcore::CurrentChart.Valid, 1);
-    EXPECT_EQ(plotter::WorldConvert->LatTop, kvtest::kHarbourTop);
-    EXPECT_EQ(frm->Img->Width(), 1000);
-    EXPECT_TRUE(dialogs.asked.empty());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(navcore::ReadChartEntry("Gone", navcore::CurrentChart));
+        EXPECT_FALSE(frm->LoadNewChart());
+        EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+        EXPECT_FALSE(frm->ComTimer->Enabled()) << "the timer is not touched";
+        EXPECT_EQ(navcore::CurrentChart.Name, "Harbour") << "as if Gone had not been chosen";
+        EXPECT_EQ(navcore::CurrentChart.Valid, 0);
+        EXPECT_EQ(plotter::WorldConvert->LatTop, kvtest::kHarbourTop);
+        EXPECT_EQ(frm->Img->Width(), 1000);
+        if (attempt == 0) {
+            EXPECT_TRUE(dialogs.asked.empty()) << "said after the handler";
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(dialogs.asked.size(), 1u) << "said once";
+    const std::string& text = dialogs.asked[0].Text;
+    EXPECT_EQ(text, "Cannot open the chart Gone (" + home->Path("CHARTS/GONE.BMP") +
+                        "): the file does not exist.");
+    EXPECT_EQ(text.find("/./"), std::string::npos) << text;
 }
 
 // A bitmap that exists but cannot be read leaves the window as it was: the chart shown, its
-// caption and entry, the boat, the port and the timer; the error goes to the error box once.
+// caption and entry, the boat, the port and the timer; why is said once, after the handler.
 TEST_F(ChartView, UnreadableBitmapRestoresTheWindow) {
     std::string truncated = kvtest::MakeBmp(kvtest::PatternChart(200, 100));
     truncated.resize(truncated.size() / 2);
@@ -165,11 +178,13 @@ TEST_F(ChartView, UnreadableBitmapRestoresTheWindow) {
     const struct {
         const char* name;
         std::string bytes;
+        const char* why;
     } cases[] = {
-        {"not a BMP", "GIF89a this is a picture of another kind, not a bitmap"},
-        {"truncated", truncated},
-        {"60000 x 60000", huge},
-        {"empty file", ""},
+        {"not a BMP", "GIF89a this is a picture of another kind, not a bitmap", "not a BMP file"},
+        {"truncated", truncated, "the file is cut short"},
+        {"60000 x 60000", huge,
+         "the bitmap is too large to load: 60000 x 60000 pixels; at most 32767 a side"},
+        {"empty file", "", "the file is too short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +201,15 @@ TEST_F(ChartView, UnreadableBitmapRestoresTheWindow) {
         ASSERT_TRUE(frm->ComTimer->Enabled());
 
         ASSERT_TRUE(navcore::ReadChartEntry("Bad", navcore::CurrentChart));
-        EXPECT_THROW(frm->LoadNewChart(), widgets::EInvalidGraphic);
+        EXPECT_FALSE(frm->LoadNewChart());
+        EXPECT_TRUE(dialogs.asked.empty());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].Text.rfind(
+                      "Cannot open the chart Bad (" + home->Path("CHARTS/BAD.BMP") + "): ", 0),
+                  0u)
+            << dialogs.asked[0].Text;
+        EXPECT_NE(dialogs.asked[0].Text.find(c.why), std::string::npos) << dialogs.asked[0].Text;
         EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
         EXPECT_TRUE(frm->ComTimer->Enabled());
         EXPECT_EQ(plotter::ComState, 1);
@@ -198,14 +221,16 @@ TEST_F(ChartView, UnreadableBitmapRestoresTheWindow) {
 
         // Asked again (the best-chart check every few ticks): silent, the chart shown stays.
         ASSERT_TRUE(navcore::ReadChartEntry("Bad", navcore::CurrentChart));
-        EXPECT_NO_THROW(frm->LoadNewChart());
+        EXPECT_FALSE(frm->LoadNewChart());
         EXPECT_EQ(navcore::CurrentChart.Name, "Harbour");
         EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.asked.size(), 1u) << "not said again";
 
         // Once the file is mended it loads.
         WriteChart("BAD.BMP", kvtest::PatternChart(300, 200));
         ASSERT_TRUE(navcore::ReadChartEntry("Bad", navcore::CurrentChart));
-        EXPECT_NO_THROW(frm->LoadNewChart());
+        EXPECT_TRUE(frm->LoadNewChart());
         EXPECT_EQ(frm->Caption(), "Kelvane - [Bad. 1:50000]");
         EXPECT_EQ(frm->Img->Width(), 300);
     }
@@ -217,8 +242,8 @@ TEST_F(ChartView, UnreadableFirstChartLeavesNoChartShown) {
     frm->ComTimer->SetEnabled(true);
     Boat(3025000, -80000);
     navcore::BoatData.ForceRedraw = true;
-    // The automatic choice at the boat's redraw raises once; later redraws are quiet.
-    EXPECT_THROW(frm->ShowBoat(), widgets::EInvalidGraphic);
+    // The automatic choice at the boat's redraw says it once; later redraws are quiet.
+    EXPECT_NO_THROW(frm->ShowBoat());
     EXPECT_FALSE(ChartLoaded);
     EXPECT_FALSE(frm->Map->Visible());
     EXPECT_EQ(frm->Caption(), "Kelvane");
@@ -227,6 +252,81 @@ TEST_F(ChartView, UnreadableFirstChartLeavesNoChartShown) {
     EXPECT_NO_THROW(frm->ShowBoat());
     EXPECT_FALSE(ChartLoaded);
     EXPECT_EQ(navcore::CurrentChart.Scale, 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_NE(dialogs.asked[0].Text.find("Cannot open the chart Harbour"), std::string::npos);
+}
+
+// The automatic choice passes over a best chart that cannot be opened (missing, not a bitmap,
+// empty) for the next best that can; the one passed over is said once.
+TEST_F(ChartView, AutomaticChoiceGoesOnToTheBestChartThatOpens) {
+    const struct {
+        const char* name;
+        bool write;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"missing", false, "", "the file does not exist."},
+        {"not a bitmap", true, "a text file of some length, and no picture in it",
+         "not a BMP file"},
+        {"empty", true, "", "too short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.write) home->Write("CHARTS/HARBOUR.BMP", c.bytes);
+        WriteChart("COAST.BMP", kvtest::PatternChart(400, 300));
+        // Coast (1:100000) covers the harbour; Harbour (1:25000) would score better.
+        Start({kvtest::kHarbourEntry,
+               "Coast=COAST.BMP;100000;05040000N;00140000W;05010000N;"
+               "00100000W;"},
+              "[Program Setup]\r\nShow Time=5\r\n[Program State]\r\nAuto Scroll=1\r\n");
+        Boat(3025000, -80000);
+        navcore::BoatData.ForceRedraw = true;
+        frm->ShowBoat();
+        EXPECT_TRUE(ChartLoaded);
+        EXPECT_EQ(frm->Caption(), "Kelvane - [Coast. 1:100000]");
+        EXPECT_EQ(navcore::CurrentChart.Name, "Coast");
+        EXPECT_TRUE(frm->BoatC->Visible());
+        // The best-chart check later asks again: Coast stays, nothing more is said.
+        EXPECT_FALSE(frm->LoadBetterChart());
+        EXPECT_EQ(navcore::CurrentChart.Name, "Coast");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(
+            dialogs.asked[0].Text.rfind(
+                "Cannot open the chart Harbour (" + home->Path("CHARTS/HARBOUR.BMP") + "): ", 0),
+            0u)
+            << dialogs.asked[0].Text;
+        EXPECT_NE(dialogs.asked[0].Text.find(c.why), std::string::npos) << dialogs.asked[0].Text;
+    }
+}
+
+// After a failed load the display goes on as if that chart had not been chosen: in automatic
+// mode a boat that has left the chart shown is hidden, and "Show Time" still holds the redraws.
+TEST_F(ChartView, ASkippedLoadIsNoChartChange) {
+    home->Write("CHARTS/APPROACH.BMP", "not a bitmap");
+    WriteChart("HARBOUR.BMP", kvtest::PatternChart(1000, 800));
+    Start({kvtest::kHarbourEntry, kvtest::kApproachEntry},
+          "[Program Setup]\r\nShow Time=5\r\n[Program State]\r\nAuto Scroll=1\r\n");
+    Boat(3025000, -80000);
+    navcore::BoatData.ForceRedraw = true;
+    frm->ShowBoat();
+    ASSERT_EQ(navcore::CurrentChart.Name, "Harbour");
+    ASSERT_TRUE(frm->BoatC->Visible());
+    // Into the approach chart's area, which cannot be opened.
+    Boat(3025000, -60000);
+    for (int i = 0; i < 5; ++i)
+        navcore::SecTimer.Tick();
+    frm->ShowBoat();
+    EXPECT_FALSE(frm->BoatC->Visible()) << "not drawn past the edge of the chart shown";
+    EXPECT_EQ(navcore::CurrentChart.Name, "Harbour");
+    EXPECT_FALSE(navcore::BoatData.ForceRedraw) << "no chart change forces the next redraw";
+    const uint16_t lastDraw = navcore::BoatData.LastDrawTick;
+    navcore::SecTimer.Tick();
+    frm->ShowBoat();
+    EXPECT_EQ(navcore::BoatData.LastDrawTick, lastDraw) << "the next redraw waits for Show Time";
 }
 
 // --- Zoom ----------------------------------------------------------------------------------------
@@ -299,15 +399,24 @@ TEST_F(ChartView, ZoomKeepsThePlaceUnderTheMouseOrPutsTheBoatThere) {
         frm->Map->SetTop(-50);
         plotter::CursorPoint = {400, 300};
         const navcore::TLatLon under = plotter::WorldConvert->PointToPos({400, 300});
-        // No redraw due: the boat display does not centre the chart afterwards.
+        // No redraw due: the zoom redraws the boat all the same.
         navcore::BoatData.ForceRedraw = false;
         navcore::SecTimer.GetTicks(navcore::BoatData.LastDrawTick);
         frm->ZoomIn1Click(nullptr);
-        EXPECT_EQ(plotter::WindowPoint.X, 300);
-        EXPECT_EQ(plotter::WindowPoint.Y, 250);
-        const navcore::TLatLon anchor = automatic ? navcore::BoatData.Position() : under;
-        EXPECT_EQ(plotter::WorldConvert->LonToX(anchor.Lon) + frm->Map->Left(), 300);
-        EXPECT_EQ(plotter::WorldConvert->LatToY(anchor.Lat) + frm->Map->Top(), 250);
+        const navcore::TLatLon boat = navcore::BoatData.Position();
+        const int32_t boatX = plotter::WorldConvert->LonToX(boat.Lon) + frm->Map->Left();
+        const int32_t boatY = plotter::WorldConvert->LatToY(boat.Lat) + frm->Map->Top();
+        if (automatic) {
+            // The boat was put under the mouse, then the redraw centred the chart on it.
+            EXPECT_EQ(boatX, frm->UsrWidth() / 2);
+            EXPECT_EQ(boatY, frm->UsrHeight() / 2);
+        } else {
+            EXPECT_EQ(plotter::WorldConvert->LonToX(under.Lon) + frm->Map->Left(), 300);
+            EXPECT_EQ(plotter::WorldConvert->LatToY(under.Lat) + frm->Map->Top(), 250);
+        }
+        // The redraw put the window point on the boat.
+        EXPECT_EQ(plotter::WindowPoint.X, boatX);
+        EXPECT_EQ(plotter::WindowPoint.Y, boatY);
     }
 }
 

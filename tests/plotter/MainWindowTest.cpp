@@ -11,8 +11,8 @@
 #include "PlotterTestKit.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
-#include "plotter/MainWindow.h"
 #include "plotter/AboutBox.h"
+#include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
 #include "widgets/HelpViewer.h"
 

@@ -429,6 +429,59 @@ TEST(Dialogs, CorePromptHooksMapYesNoAndOkCancel) {
     EXPECT_EQ(rec.Requests.back().Caption, "Kelvane");
 }
 
+// A box posted from a timer handler is shown after the handler has returned: the timer ticks on
+// while it waits for its answer, and a second box of the same cause is not stacked on it.
+TEST(Dialogs, APostedBoxWaitsForTheHandlerAndTicksGoOnWhileItIsOpen) {
+    TTimer timer;
+    timer.SetEnabled(false);
+    int ticks = 0;
+    int ticksServedWhileOpen = 0;
+    std::vector<std::string> shown;
+    widgets::SetDialogAnswerHook([&](const DialogRequest& r) {
+        shown.push_back(r.Text);
+        // The box is open: the event loop delivers ten ticks meanwhile.
+        const int before = ticks;
+        for (int i = 0; i < 10; ++i)
+            timer.Tick();
+        ticksServedWhileOpen += ticks - before;
+        return mrOk;
+    });
+    int answered = 0;
+    int32_t answer = 0;
+    timer.OnTimer = [&](TObject*) {
+        ++ticks;
+        if (ticks == 1) {
+            EXPECT_TRUE(PostMessageBox("chart", "Cannot open chart A", "Kelvane",
+                                       MB_OK | MB_ICONWARNING, [&](int32_t r) {
+                                           ++answered;
+                                           answer = r;
+                                       }));
+            // Not shown yet: the handler goes on at once.
+            EXPECT_TRUE(shown.empty());
+            EXPECT_TRUE(MessageBoxPosted("chart"));
+            EXPECT_FALSE(PostMessageBox("chart", "Cannot open chart B", "Kelvane", MB_OK));
+            EXPECT_TRUE(PostMessageBox("trace", "Trace not recorded", "Kelvane", MB_OK));
+        }
+    };
+    timer.Tick();
+    EXPECT_TRUE(shown.empty());
+    QCoreApplication::processEvents();
+    widgets::SetDialogAnswerHook({});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Cannot open chart A");
+    EXPECT_EQ(shown[1], "Trace not recorded");
+    EXPECT_EQ(ticksServedWhileOpen, 20) << "every tick is served while a posted box is open";
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(answer, IDOK);
+    // Answered: the cause can be posted again.
+    EXPECT_FALSE(MessageBoxPosted("chart"));
+    kvtest::DialogRecorder rec;
+    EXPECT_TRUE(PostMessageBox("chart", "Cannot open chart C", "Kelvane", MB_OK));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rec.Requests.size(), 1u);
+    EXPECT_EQ(rec.Requests[0].Text, "Cannot open chart C");
+}
+
 // ---- Exceptions escaping handlers ------------------------------------------------------------
 
 namespace {
