@@ -1,5 +1,6 @@
 #include "plotter/MainWindow.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -461,18 +462,46 @@ void TFrm::Quit1Click(TObject*) {
 }
 
 void TFrm::FormDestroy(TObject*) {
+    if (!SaveStateAndStop()) {
+        // Before the program ends: the position would be lost without a word.
+        widgets::MessageBox(SaveFailureText(), "Kelvane", widgets::MB_OK | widgets::MB_ICONSTOP);
+    }
+}
+
+std::string TFrm::SaveFailureText() const {
+    return "The settings file " + NormalPath(navcore::IniFileName) +
+           " cannot be written: \"Last Position\", \"Auto Scroll\" and \"Show Trace\" are not "
+           "saved.";
+}
+
+bool TFrm::SaveStateAndStop() {
+    if (stateSaved_) return true;
+    stateSaved_ = true;
     ComTimer->SetEnabled(false);
     if (Trace) Trace->StopTrace();
+    bool written = true;
     if (!navcore::IniFileName.empty()) {
         const std::string pos =
             base::IntToStr(navcore::BoatData.Lon) + ";" + base::IntToStr(navcore::BoatData.Lat);
-        navcore::IniWriteString(kProgramState, "Last Position", pos, navcore::IniFileName);
-        navcore::IniWriteBool(kProgramState, "Auto Scroll", navcore::IniFileName,
-                              navcore::AutoScrollOn);
-        navcore::IniWriteBool(kProgramState, "Show Trace", navcore::IniFileName,
-                              navcore::ShowTrace);
+        written =
+            navcore::IniWriteString(kProgramState, "Last Position", pos, navcore::IniFileName) &&
+            written;
+        written = navcore::IniWriteBool(kProgramState, "Auto Scroll", navcore::IniFileName,
+                                        navcore::AutoScrollOn) &&
+                  written;
+        written = navcore::IniWriteBool(kProgramState, "Show Trace", navcore::IniFileName,
+                                        navcore::ShowTrace) &&
+                  written;
     }
     GpsCom->SetPort(serial::TPort::NoPort);
+    return written;
+}
+
+bool TFrm::EndBySignal() {
+    // Nobody may be there to answer: no question is asked.
+    const bool written = SaveStateAndStop();
+    if (!written) std::fprintf(stderr, "kelvane: %s\n", SaveFailureText().c_str());
+    return written;
 }
 
 void TFrm::ShowSkippedCharts() {

@@ -110,7 +110,17 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, widgets::TCloseAction& Action);
     void Quit1Click(TObject* Sender);
+    // Shutdown's steps (SaveStateAndStop); a settings file that cannot be written is said in a
+    // box before the program ends.
     void FormDestroy(TObject* Sender);
+    // The steps of a quit answered "Yes", once: timer stopped, trace stopped, "Last Position",
+    // "Auto Scroll" and "Show Trace" written, port closed. False when the settings file could not
+    // be written.
+    bool SaveStateAndStop();
+    // A termination signal: the steps of a quit answered "Yes", at once and without asking (no
+    // one may be there to answer); a settings file that cannot be written is said on the
+    // standard error. The caller then ends the process.
+    bool EndBySignal();
     // The chart-register entries left out at loading, in one message box.
     void ShowSkippedCharts();
 
@@ -245,6 +255,8 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // current again.
     void ChartNotOpened(const std::string& path, const std::string& why);
     bool chartDirMissing_ = false;  // "Chart Dir" names no directory (said at start-up)
+    std::string SaveFailureText() const;
+    bool stateSaved_ = false;  // shutdown's steps have run
     std::unique_ptr<TVoskPort> gpsPort_;
     navcore::TChartEntry shownChart_;  // the register entry of the chart shown
     std::vector<TUnreadable> unreadable_;

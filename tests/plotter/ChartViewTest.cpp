@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChartTestKit.h"
+#include "GpsTestKit.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "navcore/WorldConvert.h"
@@ -327,6 +328,43 @@ TEST_F(ChartView, ASkippedLoadIsNoChartChange) {
     navcore::SecTimer.Tick();
     frm->ShowBoat();
     EXPECT_EQ(navcore::BoatData.LastDrawTick, lastDraw) << "the next redraw waits for Show Time";
+}
+
+// The box of a chart that cannot be opened, raised inside the tick, is shown after the tick has
+// returned: ten ticks, each reading the port, are served while it waits for its answer.
+TEST_F(ChartView, TicksGoOnWhileTheBoxOfTheirChartWaits) {
+    home->Write("CHARTS/HARBOUR.BMP", "no bitmap at all, only a line of text");
+    Start({kvtest::kHarbourEntry},
+          "[Program Setup]\r\nShow Time=0\r\n[Program State]\r\nAuto Scroll=1\r\n");
+    kvtest::ScriptPort port;
+    frm->SetGpsPort(&port);
+    ASSERT_EQ(plotter::ComState, 1);
+    frm->ComTimer->SetEnabled(true);  // Tick() runs the handler as the timer does
+    const std::string fix =
+        kvtest::Sentence("GPRMC,120000,A,5025.000,N,00120.000,W,0.0,0.0,010124,,");
+    int readsWhileOpen = -1;
+    int boxes = 0;
+    widgets::SetDialogAnswerHook([&](const widgets::DialogRequest& r) {
+        ++boxes;
+        EXPECT_NE(r.Text.find("Cannot open the chart Harbour"), std::string::npos) << r.Text;
+        const int before = port.readCalls;
+        for (int i = 0; i < 10; ++i) {
+            port.Queue(fix);
+            frm->ComTimer->Tick();  // the timer's tick in the box's event loop
+        }
+        readsWhileOpen = port.readCalls - before;
+        return widgets::mrOk;
+    });
+    port.Queue(fix);
+    frm->ComTimer->Tick();  // the fix: the boat display's chart choice fails
+    EXPECT_EQ(boxes, 0) << "not inside the tick";
+    QCoreApplication::processEvents();
+    widgets::SetDialogAnswerHook(nullptr);
+    frm->SetGpsPort(nullptr);
+    EXPECT_EQ(boxes, 1) << "one box of the cause";
+    // Each tick reads the fix and once more to find the port dry.
+    EXPECT_EQ(readsWhileOpen, 20);
+    EXPECT_EQ(navcore::BoatData.Lat, 3025000);
 }
 
 // --- Zoom ----------------------------------------------------------------------------------------
