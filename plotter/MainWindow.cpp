@@ -14,6 +14,7 @@
 #include "plotter/AboutBox.h"
 #include "widgets/Cursors.h"
 #include "widgets/Dialogs.h"
+#include "widgets/HelpViewer.h"
 
 namespace plotter {
 
@@ -315,6 +316,7 @@ void TFrm::FormCreate(TObject*) {
 
     if (widgets::Application != nullptr) {
         widgets::Application->SetHelpFile(navcore::ProgDir + "KVHELP.HLP");
+        widgets::SetMainHelpContext(kMainHelp);
         widgets::Application->OnHelp = [this](uint16_t command, int32_t data, bool& callHelp) {
             return AOHelp(command, data, callHelp);
         };

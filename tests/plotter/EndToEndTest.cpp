@@ -252,6 +252,24 @@ TEST_F(EndToEnd, ColdBootKeepsTheLastGoodFix) {
     EXPECT_EQ(LastPosition(), "-90250;3012500") << ReadText(dir + "kelvane.err");
 }
 
+// The replay tool stops at once on SIGTERM also while its writes wait for a reader that never
+// comes (the terminal's buffer full).
+TEST_F(EndToEnd, ReplayStopsAtOnceWhileNobodyReads) {
+    std::ofstream log(dir + "flood.nmea", std::ios::binary);
+    for (int s = 0; s < 4000; ++s)
+        log << navcore::AddChecksum("$GPRMC,120000,A,5030.000,N,00410.500,W,0.0,0.0,010524,,")
+            << "\n";
+    log.close();
+    Child flood({kBin + "nmea-replay", "--rate", "100000", dir + "flood.nmea"}, {},
+                dir + "flood.err");
+    ASSERT_EQ(flood.ReadLine(5000).rfind("/dev/pts/", 0), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // long enough to fill it
+    ASSERT_TRUE(flood.Running()) << "still writing: the terminal's buffer is full";
+    kill(flood.Pid(), SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(flood.Wait(500, status)) << ReadText(dir + "flood.err");
+}
+
 // --- The sample charts: the trace of a track and the chart change ------------------------------
 
 // A position value from degrees and minutes.
