@@ -1,5 +1,8 @@
 #include "widgets/Controls.h"
 
+#include <cstring>
+#include <vector>
+
 #include "widgets/ChartBitmap.h"
 
 #include <QContextMenuEvent>
@@ -403,8 +406,84 @@ bool Inverting(const DrawOp& op) {
             op.What == DrawOp::RectangleOp || op.What == DrawOp::EllipseOp);
 }
 
-// Draws the part src of img into target, scaled once.
+// The part src of img shrunk to out pixels, each the darkest of the pixels it stands for, channel
+// by channel: as the old platform's black-on-white stretching combined the rows and columns it
+// dropped, so thin dark lines and small print stay visible when a chart is zoomed out.
+QImage ShrinkKeepingDark(const QImage& img, const QRectF& src, QSize out) {
+    QImage res(out, QImage::Format_RGB32);
+    const int w = out.width(), h = out.height();
+    if (w <= 0 || h <= 0) return res;
+    // Source columns [x0[i], x1[i]) and rows [y0[j], y1[j]) of each output pixel.
+    auto ranges = [](double from, double span, int n, int limit, std::vector<int>& a,
+                     std::vector<int>& b) {
+        a.resize(static_cast<std::size_t>(n));
+        b.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            int lo = static_cast<int>(std::floor(from + span * i / n));
+            int hi = static_cast<int>(std::floor(from + span * (i + 1) / n));
+            lo = std::clamp(lo, 0, limit - 1);
+            hi = std::clamp(hi, lo + 1, limit);
+            a[static_cast<std::size_t>(i)] = lo;
+            b[static_cast<std::size_t>(i)] = hi;
+        }
+    };
+    std::vector<int> x0, x1, y0, y1;
+    ranges(src.x(), src.width(), w, img.width(), x0, x1);
+    ranges(src.y(), src.height(), h, img.height(), y0, y1);
+    const bool indexed = img.format() == QImage::Format_Indexed8;
+    QImage part;
+    const QImage* from = &img;
+    if (!indexed && img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32) {
+        // Other depths: only the part used is converted, and the ranges follow it.
+        const QRect used(QPoint(x0.front(), y0.front()), QPoint(x1.back() - 1, y1.back() - 1));
+        part = img.copy(used).convertToFormat(QImage::Format_RGB32);
+        for (int& v : x0)
+            v -= used.x();
+        for (int& v : x1)
+            v -= used.x();
+        for (int& v : y0)
+            v -= used.y();
+        for (int& v : y1)
+            v -= used.y();
+        from = &part;
+    }
+    const QList<QRgb> table = indexed ? img.colorTable() : QList<QRgb>();
+    std::vector<uint32_t> colMin(static_cast<std::size_t>(w));
+    for (int j = 0; j < h; ++j) {
+        std::fill(colMin.begin(), colMin.end(), 0xFFFFFFFFu);
+        for (int y = y0[static_cast<std::size_t>(j)]; y < y1[static_cast<std::size_t>(j)]; ++y) {
+            const uchar* line = from->constScanLine(y);
+            for (int i = 0; i < w; ++i) {
+                const uint32_t m = colMin[static_cast<std::size_t>(i)];
+                uint32_t r = (m >> 16) & 0xFF, g = (m >> 8) & 0xFF, b = m & 0xFF;
+                for (int x = x0[static_cast<std::size_t>(i)]; x < x1[static_cast<std::size_t>(i)];
+                     ++x) {
+                    uint32_t c;
+                    if (indexed) {
+                        const uchar k = line[x];
+                        c = k < table.size() ? table[k] : 0;
+                    } else {
+                        c = reinterpret_cast<const uint32_t*>(line)[x];
+                    }
+                    r = std::min(r, (c >> 16) & 0xFF);
+                    g = std::min(g, (c >> 8) & 0xFF);
+                    b = std::min(b, c & 0xFF);
+                }
+                colMin[static_cast<std::size_t>(i)] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            }
+        }
+        std::memcpy(res.scanLine(j), colMin.data(), static_cast<std::size_t>(w) * 4);
+    }
+    return res;
+}
+
+// Draws the part src of img into target, scaled once; shrinking keeps dark detail.
 void DrawPart(QPainter& p, const QRectF& target, const QImage& img, const QRectF& src) {
+    if (target.width() < src.width() - 0.5 || target.height() < src.height() - 0.5) {
+        const QRect t = target.toAlignedRect();
+        p.drawImage(t.topLeft(), ShrinkKeepingDark(img, src, t.size()));
+        return;
+    }
     if (PaintsDirectly(img.format())) {
         p.drawImage(target, img, src);
         return;

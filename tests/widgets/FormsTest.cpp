@@ -598,3 +598,32 @@ TEST(Text, AnsiBytesRoundTripThroughQt) {
     EXPECT_EQ(ToQt("\x80"), QString(QChar(0x20AC)));
     EXPECT_EQ(FromQt(QString(QChar(0x4E2D))), "?");
 }
+
+// Shrinking a picture combines the pixels it drops: a line one pixel thin stays visible, dark,
+// wherever it lies; white stays white. At 2/3 every third column would otherwise be left out.
+TEST(Controls, ShrunkImageKeepsThinDarkLines) {
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+        for (int column = 99; column <= 101; ++column) {
+            SCOPED_TRACE(column);
+            QImage pic(300, 30, QImage::Format_RGB32);
+            pic.fill(Qt::white);
+            for (int y = 0; y < 30; ++y)
+                pic.setPixel(column, y, qRgb(0, 0, 128));
+            if (format == QImage::Format_Indexed8) pic = pic.convertToFormat(format);
+            TImage img;
+            img.Picture().Assign(pic);
+            img.SetAutoSize(false);
+            img.SetStretch(true);
+            img.resize(200, 20);
+            const QImage shown = kvtest::Grab(&img);
+            int darkColumns = 0, whiteOthers = 0;
+            for (int x = 0; x < 200; ++x) {
+                const QRgb c = shown.pixel(x, 10);
+                if (c == qRgb(0, 0, 128)) ++darkColumns;
+                if (c == qRgb(255, 255, 255)) ++whiteOthers;
+            }
+            EXPECT_EQ(darkColumns, 1);
+            EXPECT_EQ(whiteOthers, 199);
+        }
+    }
+}
