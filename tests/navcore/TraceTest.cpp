@@ -523,6 +523,69 @@ TEST_F(TraceTest, DrawTraceToDrawsARedLineInCopyModeKeepingThePenWidth) {
     EXPECT_EQ(trace_.LastDrawn, (TLatLon{2994000, 60000}));
 }
 
+// A line to a point far off the chart, beyond the 16-bit pixel range, keeps its true direction
+// (held at -32768 both ways its end would turn it to 45 degrees), and one whose ends lie off the
+// chart on the same side draws nothing. The chart here: 10 units a pixel either way, so that
+// 32768 pixels lie a few degrees away; a pixel x is lon / 10 + 0.5, y (3000000 - lat) / 10 + 0.5.
+TEST_F(TraceTest, DrawTraceToAFarPointKeepsTheTrueDirection) {
+    convert_.LatSpan = -1000;
+    convert_.LongSpan = 2000;
+    struct Pixel {
+        int x, y;
+    };
+    const struct {
+        const char* what;
+        TLatLon from, to;
+        std::vector<Pixel> red;    // on the true line
+        std::vector<Pixel> white;  // on the line the 16-bit hold would give
+        int redMin, redMax;
+    } cases[] = {
+        // From pixel (-99850, -49920) to (150, 80): slope 1/2, into the chart at (0, 5).
+        {"from far north-west to the chart",
+         {3499205, -998505},
+         {2999205, 1495},
+         {{0, 5}, {10, 10}, {50, 30}, {100, 55}, {140, 75}},
+         {{100, 30}, {120, 50}},
+         149,
+         152},
+        // From (-99900, -49950) to (100100, 50050): slope 1/2 through (100, 50), across the chart
+        // from (0, 0) to (198, 99).
+        {"across the chart between two far points",
+         {3499505, -999005},
+         {2499505, 1000995},
+         {{20, 10}, {60, 30}, {100, 50}, {140, 70}, {180, 90}},
+         {{60, 60}, {90, 90}},
+         198,
+         201},
+        // From (-99850, -49920) to (-5, 60): west of the chart all the way.
+        {"both ends west of the chart", {3499205, -998505}, {2999405, -55}, {}, {}, 0, 0},
+        // From (40, -49920) to (160, -3): north of the chart all the way.
+        {"both ends north of the chart", {3499205, 395}, {3000035, 1595}, {}, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage white(200, 100, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        image_->Picture().Assign(white);
+        trace_.DrawOn = true;
+        trace_.LastDrawn = c.from;
+        trace_.DrawTraceTo(c.to);
+        EXPECT_EQ(trace_.LastDrawn, c.to);
+        // Within a row of the true line: the painter's rounding of a slope of 1/2.
+        for (const Pixel& p : c.red) {
+            const bool onLine = image_->Canvas().Pixels(p.x, p.y) == kRed ||
+                                image_->Canvas().Pixels(p.x, p.y - 1) == kRed ||
+                                image_->Canvas().Pixels(p.x, p.y + 1) == kRed;
+            EXPECT_TRUE(onLine) << p.x << ", " << p.y;
+        }
+        for (const Pixel& p : c.white)
+            EXPECT_EQ(image_->Canvas().Pixels(p.x, p.y), widgets::clWhite) << p.x << ", " << p.y;
+        const int red = RedPixels();
+        EXPECT_GE(red, c.redMin);
+        EXPECT_LE(red, c.redMax);
+    }
+}
+
 TEST_F(TraceTest, DrawTraceToTheSamePositionDrawsNothing) {
     trace_.DrawOn = true;
     trace_.LastDrawn = {2994000, 6000};
