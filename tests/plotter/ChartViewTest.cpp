@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,68 @@ TEST_F(ChartView, ZoomKeepsThePlaceUnderTheMouseOrPutsTheBoatThere) {
         // The redraw put the window point on the boat.
         EXPECT_EQ(plotter::WindowPoint.X, boatX);
         EXPECT_EQ(plotter::WindowPoint.Y, boatY);
+    }
+}
+
+// After each zoom command the boat symbol, its heading line and its rings stand at the boat's
+// pixel at the new scale at once, though "Show Time" holds the next redraw back. The boat lies on
+// chart pixel (300, 300) at 1:1, heading north, in the red part of the pattern, where the symbol
+// and the heading line are magenta and the inverted ring cyan.
+TEST_F(ChartView, AfterEachZoomTheBoatAndItsRingsStandAtItsPlace) {
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "manual");
+        TearDown();
+        SetUp();
+        StartWithHarbour(std::string("[Program Setup]\r\nShow Time=5\r\n[Program State]\r\n") +
+                         "Show Rings=1\r\nAuto Scroll=" + (automatic ? "1" : "0") + "\r\n");
+        Boat(3026250, -84000);
+        Load("Harbour");
+        frm->ShowBoat();
+        const struct {
+            const char* command;
+            decltype(&plotter::TFrm::ZoomIn1Click) click;
+            int size;     // the image's width after it
+            int x, y, r;  // the boat's pixel and the ring's radius (pixels of a mile)
+        } steps[] = {
+            {"(loaded)", nullptr, 1000, 300, 300, 79},
+            {"Zoom In", &plotter::TFrm::ZoomIn1Click, 1500, 450, 450, 119},
+            {"Zoom Out", &plotter::TFrm::ZoomOut1Click, 1000, 300, 300, 79},
+            {"Zoom Out", &plotter::TFrm::ZoomOut1Click, 666, 200, 200, 52},
+            {"Zoom Normal", &plotter::TFrm::ZoomNormal1Click, 1000, 300, 300, 79},
+        };
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.command + std::string(" to ") + std::to_string(s.size));
+            // A due redraw draws the boat at the scale shown; then none is due for five ticks.
+            Ticks(5);
+            frm->ShowBoat();
+            ASSERT_EQ(navcore::SecTimer.TicksSince(navcore::BoatData.LastDrawTick), 0);
+            plotter::CursorPoint = {400, 300};
+            if (s.click != nullptr) (frm.get()->*s.click)(nullptr);
+            ASSERT_EQ(frm->Img->Width(), s.size);
+            ASSERT_EQ(navcore::BoatData.PixPerNM, s.r);
+            ASSERT_TRUE(frm->BoatC->Visible());
+            const QImage img = GrabMap();
+            int symbol = 0, ring = 0, strayMagenta = 0, strayCyan = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const uint32_t p = img.pixel(x, y) & 0xFFFFFF;
+                    const double d = std::hypot(x - s.x, y - s.y);
+                    if (p == 0xFF00FF) {
+                        if (d <= 11)
+                            ++symbol;
+                        else if (x != s.x || y > s.y)
+                            ++strayMagenta;  // neither the symbol nor the line north of it
+                    }
+                    if (p == 0x00FFFF) (std::abs(d - s.r) <= 3 ? ring : strayCyan)++;
+                }
+            EXPECT_GT(symbol, 80) << "the symbol, a circle of 20 pixels with a pen of 4";
+            EXPECT_EQ(strayMagenta, 0);
+            EXPECT_GT(ring, 5 * s.r) << "the ring of a mile around the boat";
+            EXPECT_EQ(strayCyan, 0);
+            // The heading line: 1.5 miles north, beyond the symbol.
+            for (int y = s.y - 12; y > s.y - s.r; y -= 5)
+                EXPECT_EQ(img.pixel(s.x, y) & 0xFFFFFF, 0xFF00FFu) << y;
+        }
     }
 }
 
