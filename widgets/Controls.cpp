@@ -406,9 +406,19 @@ bool Inverting(const DrawOp& op) {
             op.What == DrawOp::RectangleOp || op.What == DrawOp::EllipseOp);
 }
 
+// Channel by channel, the darker of each byte of a and b (n bytes); a loop the compiler turns
+// into vector minimums.
+void DarkerBytes(uint8_t* a, const uint8_t* b, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+        a[k] = std::min(a[k], b[k]);
+}
+
 // The part src of img shrunk to out pixels, each the darkest of the pixels it stands for, channel
 // by channel: as the old platform's black-on-white stretching combined the rows and columns it
-// dropped, so thin dark lines and small print stay visible when a chart is zoomed out.
+// dropped, so thin dark lines and small print stay visible when a chart is zoomed out. Output
+// pixel i of a side stands for source pixels [floor(from + span * i / n), floor(from + span *
+// (i + 1) / n)), so that the parts of one picture painted apart fit together. In two passes: the
+// rows of each output row combined over the columns used, then the columns of each output pixel.
 QImage ShrinkKeepingDark(const QImage& img, const QRectF& src, QSize out) {
     QImage res(out, QImage::Format_RGB32);
     const int w = out.width(), h = out.height();
@@ -433,57 +443,66 @@ QImage ShrinkKeepingDark(const QImage& img, const QRectF& src, QSize out) {
     const bool indexed = img.format() == QImage::Format_Indexed8;
     QImage part;
     const QImage* from = &img;
+    int dx = 0, dy = 0;  // the source pixel of part's (0, 0)
     if (!indexed && img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32) {
-        // Other depths: only the part used is converted, and the ranges follow it.
-        const QRect used(QPoint(x0.front(), y0.front()), QPoint(x1.back() - 1, y1.back() - 1));
-        part = img.copy(used).convertToFormat(QImage::Format_RGB32);
-        for (int& v : x0)
-            v -= used.x();
-        for (int& v : x1)
-            v -= used.x();
-        for (int& v : y0)
-            v -= used.y();
-        for (int& v : y1)
-            v -= used.y();
+        // Other depths: only the part used is converted.
+        const int left = *std::min_element(x0.begin(), x0.end());
+        const int right = *std::max_element(x1.begin(), x1.end());
+        const int top = *std::min_element(y0.begin(), y0.end());
+        const int bottom = *std::max_element(y1.begin(), y1.end());
+        part = img.copy(QRect(left, top, right - left, bottom - top))
+                   .convertToFormat(QImage::Format_RGB32);
+        dx = left;
+        dy = top;
         from = &part;
     }
-    const QList<QRgb> table = indexed ? img.colorTable() : QList<QRgb>();
-    std::vector<uint32_t> colMin(static_cast<std::size_t>(w));
+    // The colours of an 8-bit picture; an index beyond its table reads black.
+    uint32_t table[256];
+    if (indexed) {
+        const QList<QRgb> t = img.colorTable();
+        for (int k = 0; k < 256; ++k)
+            table[k] = k < t.size() ? t[k] : 0xFF000000u;
+    }
+    const int first = *std::min_element(x0.begin(), x0.end());
+    const int last = *std::max_element(x1.begin(), x1.end());
+    const std::size_t used = static_cast<std::size_t>(last - first);
+    std::vector<uint32_t> rows(used), expanded(indexed ? used : 0);
     for (int j = 0; j < h; ++j) {
-        std::fill(colMin.begin(), colMin.end(), 0xFFFFFFFFu);
-        for (int y = y0[static_cast<std::size_t>(j)]; y < y1[static_cast<std::size_t>(j)]; ++y) {
-            const uchar* line = from->constScanLine(y);
-            for (int i = 0; i < w; ++i) {
-                const uint32_t m = colMin[static_cast<std::size_t>(i)];
-                uint32_t r = (m >> 16) & 0xFF, g = (m >> 8) & 0xFF, b = m & 0xFF;
-                for (int x = x0[static_cast<std::size_t>(i)]; x < x1[static_cast<std::size_t>(i)];
-                     ++x) {
-                    uint32_t c;
-                    if (indexed) {
-                        const uchar k = line[x];
-                        c = k < table.size() ? table[k] : 0;
-                    } else {
-                        c = reinterpret_cast<const uint32_t*>(line)[x];
-                    }
-                    r = std::min(r, (c >> 16) & 0xFF);
-                    g = std::min(g, (c >> 8) & 0xFF);
-                    b = std::min(b, c & 0xFF);
-                }
-                colMin[static_cast<std::size_t>(i)] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        const std::size_t jj = static_cast<std::size_t>(j);
+        for (int y = y0[jj]; y < y1[jj]; ++y) {
+            const uchar* line = from->constScanLine(y - dy);
+            const uint32_t* colours;
+            if (indexed) {
+                const uchar* k = line + first;
+                for (std::size_t x = 0; x < used; ++x)
+                    expanded[x] = table[k[x]];
+                colours = expanded.data();
+            } else {
+                colours = reinterpret_cast<const uint32_t*>(line) + (first - dx);
             }
+            if (y == y0[jj])
+                std::memcpy(rows.data(), colours, used * 4);
+            else
+                DarkerBytes(reinterpret_cast<uint8_t*>(rows.data()),
+                            reinterpret_cast<const uint8_t*>(colours), used * 4);
         }
-        std::memcpy(res.scanLine(j), colMin.data(), static_cast<std::size_t>(w) * 4);
+        uint32_t* dst = reinterpret_cast<uint32_t*>(res.scanLine(j));
+        for (int i = 0; i < w; ++i) {
+            const std::size_t ii = static_cast<std::size_t>(i);
+            uint32_t m = rows[static_cast<std::size_t>(x0[ii] - first)];
+            for (int x = x0[ii] + 1; x < x1[ii]; ++x) {
+                const uint32_t c = rows[static_cast<std::size_t>(x - first)];
+                m = (std::min(m & 0xFF0000u, c & 0xFF0000u)) |
+                    (std::min(m & 0xFF00u, c & 0xFF00u)) | (std::min(m & 0xFFu, c & 0xFFu));
+            }
+            dst[i] = 0xFF000000u | m;
+        }
     }
     return res;
 }
 
-// Draws the part src of img into target, scaled once; shrinking keeps dark detail.
+// Draws the part src of img into target, scaled once (not smaller).
 void DrawPart(QPainter& p, const QRectF& target, const QImage& img, const QRectF& src) {
-    if (target.width() < src.width() - 0.5 || target.height() < src.height() - 0.5) {
-        const QRect t = target.toAlignedRect();
-        p.drawImage(t.topLeft(), ShrinkKeepingDark(img, src, t.size()));
-        return;
-    }
     if (PaintsDirectly(img.format())) {
         p.drawImage(target, img, src);
         return;
@@ -585,6 +604,7 @@ void TImage::SetStretch(bool s) {
 
 void TImage::PictureChanged() {
     ink_.clear();
+    shrunk_ = QImage();
     if (autoSize_ && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
     Invalidate();
 }
@@ -596,11 +616,16 @@ void TImage::paintEvent(QPaintEvent* e) {
     const QSize shown = ShownSize();
     const QRect r = e->rect() & QRect(QPoint(0, 0), shown);
     if (!r.isEmpty()) {
-        // Only the exposed part is scaled, once.
-        const qreal sx = qreal(img.width()) / shown.width();
-        const qreal sy = qreal(img.height()) / shown.height();
-        DrawPart(p, QRectF(r), img,
-                 QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+        if (shown.width() < img.width() || shown.height() < img.height()) {
+            PaintShrunk(p, r, shown);
+        } else {
+            // Only the exposed part is scaled, once.
+            shrunk_ = QImage();
+            const qreal sx = qreal(img.width()) / shown.width();
+            const qreal sy = qreal(img.height()) / shown.height();
+            DrawPart(p, QRectF(r), img,
+                     QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+        }
     }
     if (ink_.empty()) return;
     p.setClipRect(e->rect());
@@ -608,6 +633,26 @@ void TImage::paintEvent(QPaintEvent* e) {
         const DrawOp m = ScaleOp(ink.Op, ink.RefSize, shown);
         if (OpBounds(m).intersects(e->rect())) PaintOp(p, m);
     }
+}
+
+void TImage::PaintShrunk(QPainter& p, const QRect& r, QSize shown) {
+    const QImage& img = picture_.Image();
+    // Kept while the picture's pixels (its cache key changes with every change of them) and the
+    // size shown stay, for the part visible then: repaints of the overlay, of the boat and of the
+    // window in that part take the combined pixels as they are.
+    if (shrunk_.isNull() || shrunkKey_ != img.cacheKey() || shrunkFor_ != shown ||
+        !shrunkRect_.contains(r)) {
+        const QRect area = (r | visibleRegion().boundingRect()) & QRect(QPoint(0, 0), shown);
+        const qreal sx = qreal(img.width()) / shown.width();
+        const qreal sy = qreal(img.height()) / shown.height();
+        shrunk_ = ShrinkKeepingDark(
+            img, QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy),
+            area.size());
+        shrunkRect_ = area;
+        shrunkFor_ = shown;
+        shrunkKey_ = img.cacheKey();
+    }
+    p.drawImage(r.topLeft(), shrunk_, r.translated(-shrunkRect_.topLeft()));
 }
 
 // ---- PaintSurface, TPaintBox -----------------------------------------------------------------

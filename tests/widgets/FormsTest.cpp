@@ -627,3 +627,38 @@ TEST(Controls, ShrunkImageKeepsThinDarkLines) {
         }
     }
 }
+
+// The combined pixels of a picture shown smaller are kept between paints; a drawing into the
+// picture's pixels, a new picture or a new size shows at the next paint all the same. Shown at
+// 2/3, column i stands for the picture's columns 1.5 i to 1.5 (i + 1), rounded down; at 1/3 for
+// 3 i to 3 (i + 1).
+TEST(Controls, ShrunkImageFollowsDrawingsPicturesAndSizes) {
+    QImage pic(300, 30, QImage::Format_RGB32);
+    pic.fill(Qt::white);
+    TImage img;
+    img.Picture().Assign(pic);
+    img.SetAutoSize(false);
+    img.SetStretch(true);
+    img.resize(200, 20);
+    auto darkColumns = [&img] {
+        const QImage shown = kvtest::Grab(&img);
+        std::vector<int> columns;
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, shown.height() / 2) == qRgb(0, 0, 0)) columns.push_back(x);
+        return columns;
+    };
+    EXPECT_TRUE(darkColumns().empty());
+    // A black line one pixel thin down column 200 of the picture, drawn into its pixels.
+    img.Canvas().Pen().SetColor(clBlack);
+    img.Canvas().MoveTo(200, 0);
+    img.Canvas().LineTo(200, 30);
+    EXPECT_EQ(darkColumns(), std::vector<int>{133});
+    // Shown at 100 of 300: column 200 stands in column 66 (pixels 198 to 200).
+    img.resize(100, 10);
+    EXPECT_EQ(darkColumns(), std::vector<int>{66});
+    // Another picture: a line down column 30.
+    for (int y = 0; y < 30; ++y)
+        pic.setPixel(30, y, qRgb(0, 0, 0));
+    img.Picture().Assign(pic);
+    EXPECT_EQ(darkColumns(), std::vector<int>{10});
+}
