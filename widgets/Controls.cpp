@@ -413,24 +413,25 @@ void DarkerBytes(uint8_t* a, const uint8_t* b, std::size_t n) {
         a[k] = std::min(a[k], b[k]);
 }
 
-// The part src of img shrunk to out pixels, each the darkest of the pixels it stands for, channel
-// by channel: as the old platform's black-on-white stretching combined the rows and columns it
-// dropped, so thin dark lines and small print stay visible when a chart is zoomed out. Output
-// pixel i of a side stands for source pixels [floor(from + span * i / n), floor(from + span *
-// (i + 1) / n)), so that the parts of one picture painted apart fit together. In two passes: the
+// The part area of img shown at 1 / sx by 1 / sy, each pixel the darkest of the pixels it stands
+// for, channel by channel: as the old platform's black-on-white stretching combined the rows and
+// columns it dropped, so thin dark lines and small print stay visible when a chart is zoomed out.
+// Output pixel i of a side stands for source pixels [floor(from + span * i / n), floor(from + span
+// * (i + 1) / n)), so that the parts of one picture painted apart fit together. In two passes: the
 // rows of each output row combined over the columns used, then the columns of each output pixel.
-QImage ShrinkKeepingDark(const QImage& img, const QRectF& src, QSize out) {
-    QImage res(out, QImage::Format_RGB32);
-    const int w = out.width(), h = out.height();
+QImage ShrinkKeepingDark(const QImage& img, const QRect& area, qreal sx, qreal sy) {
+    QImage res(area.size(), QImage::Format_RGB32);
+    const int w = area.width(), h = area.height();
     if (w <= 0 || h <= 0) return res;
-    // Source columns [x0[i], x1[i]) and rows [y0[j], y1[j]) of each output pixel.
-    auto ranges = [](double from, double span, int n, int limit, std::vector<int>& a,
+    // Source columns [x0[i], x1[i]) and rows [y0[j], y1[j]) of each output pixel: output pixel X
+    // stands for [floor(X s), floor((X + 1) s)) whatever part is combined.
+    auto ranges = [](int origin, qreal scale, int n, int limit, std::vector<int>& a,
                      std::vector<int>& b) {
         a.resize(static_cast<std::size_t>(n));
         b.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            int lo = static_cast<int>(std::floor(from + span * i / n));
-            int hi = static_cast<int>(std::floor(from + span * (i + 1) / n));
+            int lo = static_cast<int>(std::floor((origin + i) * scale));
+            int hi = static_cast<int>(std::floor((origin + i + 1) * scale));
             lo = std::clamp(lo, 0, limit - 1);
             hi = std::clamp(hi, lo + 1, limit);
             a[static_cast<std::size_t>(i)] = lo;
@@ -438,8 +439,8 @@ QImage ShrinkKeepingDark(const QImage& img, const QRectF& src, QSize out) {
         }
     };
     std::vector<int> x0, x1, y0, y1;
-    ranges(src.x(), src.width(), w, img.width(), x0, x1);
-    ranges(src.y(), src.height(), h, img.height(), y0, y1);
+    ranges(area.x(), sx, w, img.width(), x0, x1);
+    ranges(area.y(), sy, h, img.height(), y0, y1);
     const bool indexed = img.format() == QImage::Format_Indexed8;
     QImage part;
     const QImage* from = &img;
@@ -640,14 +641,41 @@ void TImage::PaintShrunk(QPainter& p, const QRect& r, QSize shown) {
     // Kept while the picture's pixels (its cache key changes with every change of them) and the
     // size shown stay, for the part visible then: repaints of the overlay, of the boat and of the
     // window in that part take the combined pixels as they are.
-    if (shrunk_.isNull() || shrunkKey_ != img.cacheKey() || shrunkFor_ != shown ||
-        !shrunkRect_.contains(r)) {
+    const bool kept = !shrunk_.isNull() && shrunkKey_ == img.cacheKey() && shrunkFor_ == shown;
+    if (!kept || !shrunkRect_.contains(r)) {
         const QRect area = (r | visibleRegion().boundingRect()) & QRect(QPoint(0, 0), shown);
         const qreal sx = qreal(img.width()) / shown.width();
         const qreal sy = qreal(img.height()) / shown.height();
-        shrunk_ = ShrinkKeepingDark(
-            img, QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy),
-            area.size());
+        const QRect both = kept ? area & shrunkRect_ : QRect();
+        if (both.isEmpty()) {
+            shrunk_ = ShrinkKeepingDark(img, area, sx, sy);
+        } else {
+            // Scrolled: the part still shown is taken as it is, only the strips new to it are
+            // combined (above and below it across the whole width, left and right beside it).
+            QImage next(area.size(), QImage::Format_RGB32);
+            const std::size_t rowBytes = static_cast<std::size_t>(both.width()) * 4;
+            for (int y = both.top(); y <= both.bottom(); ++y)
+                std::memcpy(
+                    next.scanLine(y - area.y()) + (both.x() - area.x()) * 4,
+                    shrunk_.constScanLine(y - shrunkRect_.y()) + (both.x() - shrunkRect_.x()) * 4,
+                    rowBytes);
+            const QRect strips[] = {
+                QRect(QPoint(area.left(), area.top()), QPoint(area.right(), both.top() - 1)),
+                QRect(QPoint(area.left(), both.bottom() + 1), QPoint(area.right(), area.bottom())),
+                QRect(QPoint(area.left(), both.top()), QPoint(both.left() - 1, both.bottom())),
+                QRect(QPoint(both.right() + 1, both.top()), QPoint(area.right(), both.bottom())),
+            };
+            for (const QRect& strip : strips) {
+                if (strip.isEmpty()) continue;
+                const QImage part = ShrinkKeepingDark(img, strip, sx, sy);
+                const std::size_t bytes = static_cast<std::size_t>(strip.width()) * 4;
+                for (int y = 0; y < strip.height(); ++y)
+                    std::memcpy(
+                        next.scanLine(strip.y() - area.y() + y) + (strip.x() - area.x()) * 4,
+                        part.constScanLine(y), bytes);
+            }
+            shrunk_ = std::move(next);
+        }
         shrunkRect_ = area;
         shrunkFor_ = shown;
         shrunkKey_ = img.cacheKey();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -661,4 +662,47 @@ TEST(Controls, ShrunkImageFollowsDrawingsPicturesAndSizes) {
         pic.setPixel(30, y, qRgb(0, 0, 0));
     img.Picture().Assign(pic);
     EXPECT_EQ(darkColumns(), std::vector<int>{10});
+}
+
+// A picture shown smaller and scrolled: the part still shown is kept, the strips new to it are
+// combined; together they are the pixels of the same picture shown there at first. The image of
+// 400 x 200 (a picture of 600 x 300) lies in a window of 100 x 60 and moves by steps in every
+// direction, by more than the window at the last.
+TEST(Controls, ShrunkImageScrolledFitsTogether) {
+    const QRgb colours[] = {qRgb(0, 0, 0), qRgb(200, 40, 40), qRgb(40, 200, 40),
+                            qRgb(250, 250, 250)};
+    QImage pic(600, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 600; ++x)
+            pic.setPixel(x, y, colours[(x * 7 + y * 13 + (x * y) % 5) % 4]);
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+        SCOPED_TRACE(format == QImage::Format_RGB32 ? "32 bits" : "8 bits");
+        const QImage source =
+            format == QImage::Format_RGB32 ? pic : pic.convertToFormat(format, Qt::AvoidDither);
+        auto window = [&](std::unique_ptr<QWidget>& frame, TImage*& img) {
+            frame = std::make_unique<QWidget>();
+            frame->resize(100, 60);
+            img = new TImage(frame.get());
+            img->Picture().Assign(source);
+            img->SetAutoSize(false);
+            img->SetStretch(true);
+            img->resize(400, 200);
+            frame->show();
+        };
+        std::unique_ptr<QWidget> scrolled;
+        TImage* img = nullptr;
+        window(scrolled, img);
+        const QPoint steps[] = {{-50, -40}, {-57, -31}, {-45, -48},  {-45, -43},
+                                {-52, -43}, {-20, -10}, {-250, -130}};
+        for (const QPoint& at : steps) {
+            SCOPED_TRACE(std::to_string(at.x()) + ", " + std::to_string(at.y()));
+            img->move(at);
+            const QImage shown = kvtest::Grab(scrolled.get());
+            std::unique_ptr<QWidget> fresh;
+            TImage* first = nullptr;
+            window(fresh, first);
+            first->move(at);
+            EXPECT_EQ(kvtest::DifferingPixels(shown, kvtest::Grab(fresh.get())), 0);
+        }
+    }
 }
