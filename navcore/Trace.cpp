@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 
 #include "navcore/Globals.h"
 #include "navcore/NavMath.h"
@@ -30,6 +31,11 @@ uint64_t GetLE(const uint8_t* at, int bytes) {
 
 std::string TraceFileName(const std::string& stem) {
     return platform::ResolvePath(TraceDir + stem + ".TRC");
+}
+
+// The trace file's path as messages show it.
+std::string NormalisedTracePath(const std::string& stem) {
+    return std::filesystem::path(TraceFileName(stem)).lexically_normal().string();
 }
 
 void CloseQuietly(base::TRecordFile& f) {
@@ -93,12 +99,26 @@ void TTrace::Start() {
         TraceDate = today;
         SecTimer.GetTicks(LastTick);
         if (existed) RedrawTrace();
-    } catch (const std::exception&) {
-        // The directory missing, the file read-only or locked: the recorder stays idle.
+    } catch (const std::exception& e) {
+        // The directory missing or not writable, the file read-only or locked: the recorder stays
+        // idle, and says so once in this recording.
         Active = false;
         DrawOn = false;
         CloseQuietly(TraceFile);
+        if (!writeFailShown_) {
+            writeFailShown_ = true;
+            const int code = TraceFile.ErrorCode();
+            Say("Trace not recorded: cannot create " + NormalisedTracePath(Stem.str()) + " (" +
+                (code != 0 ? std::string(std::strerror(code)) : std::string(e.what())) + ")");
+        }
     }
+}
+
+void TTrace::Say(const std::string& text) {
+    if (Report)
+        Report(text);
+    else
+        ErrorBox(text);
 }
 
 void TTrace::StopTrace() {
@@ -163,8 +183,8 @@ void TTrace::WritePoint(const TTracePoint& p) {
         if (writeFailShown_) return;
         writeFailShown_ = true;  // before the box: the timer goes on while it is open
         const int code = TraceFile.ErrorCode();
-        ErrorBox("Trace not recorded: cannot write " + Stem.str() + ".TRC (" +
-                 (code != 0 ? std::strerror(code) : "write error") + ")");
+        Say("Trace not recorded: cannot write " + Stem.str() + ".TRC (" +
+            (code != 0 ? std::strerror(code) : "write error") + ")");
     }
 }
 
@@ -210,9 +230,18 @@ void TTrace::DrawTraceTo(TLatLon pos) {
         pen.SetStyle(widgets::psSolid);
         pen.SetMode(widgets::pmCopy);
         pen.SetColor(widgets::RGBColor(255, 0, 0));
-        ChartCanvas->MoveTo(WorldConvert->LonToX(LastDrawn.Lon),
-                            WorldConvert->LatToY(LastDrawn.Lat));
-        ChartCanvas->LineTo(WorldConvert->LonToX(pos.Lon), WorldConvert->LatToY(pos.Lat));
+        // Ends in the wide range, so that a line to a point far off the chart keeps its direction;
+        // the painter clips it. Nothing to draw when both ends lie off the chart on one side.
+        const TPointWide a = WorldConvert->PosToPointWide(LastDrawn);
+        const TPointWide b = WorldConvert->PosToPointWide(pos);
+        const int32_t w = WorldConvert->ViewWidth;
+        const int32_t h = WorldConvert->ViewHeight;
+        const bool offOneSide = (a.X < 0 && b.X < 0) || (a.Y < 0 && b.Y < 0) ||
+                                (a.X > w && b.X > w) || (a.Y > h && b.Y > h);
+        if (!offOneSide) {
+            ChartCanvas->MoveTo(a.X, a.Y);
+            ChartCanvas->LineTo(b.X, b.Y);
+        }
     }
     LastDrawn = pos;
 }

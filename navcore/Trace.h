@@ -66,11 +66,16 @@ class TTrace {
     const bool* ChartLoaded = nullptr;        // the plotter's flag: a chart is loaded
     bool DrawOn = false;                      // trace lines are drawn
 
+    // Says a failure of the recorder (a file that cannot be created or written), once per
+    // recording; unset, the standard error box. The plotter posts it as a box shown after the
+    // tick, so recording and polling go on while it is open.
+    std::function<void(const std::string& text)> Report;
+
     // The local date (whole days); tests replace it to pass midnight.
     std::function<base::TDateTime()> Today = [] { return base::Date(); };
 
     // Opens or creates today's trace file and starts recording; the points already in it are
-    // drawn. Stays idle, silently, when the file cannot be opened or created.
+    // drawn. Stays idle when the file cannot be opened or created, and says so once.
     void StartTrace();
     // Stops recording or viewing and closes the file; a file that holds no record is erased.
     void StopTrace();
@@ -89,6 +94,7 @@ class TTrace {
     void Start();
     void Stop();
     void WritePoint(const TTracePoint& p);
+    void Say(const std::string& text);
     bool writeFailShown_ = false;  // the failure of a write was shown in this recording
 };
 

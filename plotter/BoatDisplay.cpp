@@ -37,16 +37,6 @@ std::string Fixed41(long double x) {
     return base::FixedText(x, 4, 1);
 }
 
-// The best chart for the boat; a boat state whose look-ahead cannot be computed (a speed far
-// beyond any vessel's) finds none.
-bool BetterChart() {
-    try {
-        return navcore::FindBestChart(navcore::BoatData, navcore::CurrentChart);
-    } catch (const base::Exception&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 void TFrm::ShowBoat() {
@@ -84,11 +74,11 @@ void TFrm::ShowBoat() {
     // 4. The chart: another one when the boat has left it.
     if (!(navcore::InsideChart(BoatData, navcore::CurrentChart) && ChartLoaded)) {
         if (navcore::AutoScrollOn || !ChartLoaded) {
-            if (!BetterChart()) {
+            // A chart that cannot be opened counts as not chosen: the next best is tried.
+            if (!LoadBetterChart()) {
                 HideBoat();
                 return;
             }
-            LoadNewChart();
             CenterBoat();
             UtilSync();
             BoatData.ForceRedraw = true;
@@ -119,8 +109,8 @@ void TFrm::ShowBoat() {
     navcore::SecTimer.GetTicks(BoatData.LastDrawTick);
 
     // 6. The overlay, the chart following the boat, the symbol.
+    BoatData.BoatPlaced = true;  // placed first: the overlay's paint draws its heading and rings
     Olay->Repaint();
-    BoatData.BoatPlaced = true;
     if (navcore::AutoScrollOn) CenterBoat();
     if (BoatColorPending) {
         // The colour of the options' colour grid, which shows "Boat Color".
@@ -138,12 +128,13 @@ void TFrm::ShowBoat() {
 
 void TFrm::PaintRings(navcore::TBoatData& Boat, bool Show) {
     if (!ChartLoaded) return;
-    if (!Show && Boat.RingsShown) {
+    if (!Show) {
+        // Taken off: the image and the overlay repaint without them.
+        if (Boat.RingsShown) Img->Invalidate();
         Boat.RingsShown = false;
-        Img->Invalidate();  // the overlay repaints with the image
         return;
     }
-    Boat.RingsShown = Show;
+    Boat.RingsShown = true;
     const int16_t r = Boat.PixPerNM;
     const int16_t h = static_cast<int16_t>(r / 2);
     widgets::TCanvas& c = Olay->Canvas();
@@ -153,11 +144,13 @@ void TFrm::PaintRings(navcore::TBoatData& Boat, bool Show) {
     c.Pen().SetMode(widgets::pmCopy);
     c.Brush().SetStyle(widgets::bsClear);
 
-    // The heading line to the point 1.5 nautical miles ahead.
+    // The heading line to the point 1.5 nautical miles ahead; its end in the wide range, so that
+    // a line leaving the chart keeps its direction (the painter clips it).
     const navcore::TLatLon ahead =
         navcore::DeadReckon(navcore::BoatData.Position(), navcore::BoatData.Course.Value(), 1500);
+    const navcore::TPointWide end = WorldConvert->PosToPointWide(ahead);
     c.MoveTo(Boat.ScreenX, Boat.ScreenY);
-    c.LineTo(WorldConvert->LonToX(ahead.Lon), WorldConvert->LatToY(ahead.Lat));
+    c.LineTo(end.X, end.Y);
 
     c.Pen().SetColor(widgets::clBlack);
     c.Pen().SetMode(widgets::pmNot);
@@ -179,7 +172,10 @@ void TFrm::PaintRings(navcore::TBoatData& Boat, bool Show) {
 
 void TFrm::HideBoat() {
     if (!BoatC->Visible()) return;
+    // Not placed any more: the overlay's next paint draws no heading line or rings for it.
+    navcore::BoatData.BoatPlaced = false;
     PaintRings(navcore::BoatData, false);
+    Olay->Invalidate();
     BoatC->SetVisible(false);
 }
 
@@ -221,11 +217,8 @@ void TFrm::LookAheadOffset(int16_t& Left, int16_t& Top) {
 }
 
 void TFrm::NFBClick(TObject*) {
-    if (!navcore::InsideChart(navcore::BoatData, navcore::CurrentChart) &&
-        navcore::FindBestChart(navcore::BoatData, navcore::CurrentChart)) {
-        LoadNewChart();
+    if (!navcore::InsideChart(navcore::BoatData, navcore::CurrentChart) && LoadBetterChart())
         UtilSync();
-    }
     CenterBoat();
     ShowBoat();
 }

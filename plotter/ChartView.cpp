@@ -10,6 +10,8 @@
 #include "navcore/Globals.h"
 #include "platform/Files.h"
 #include "plotter/MainWindow.h"
+#include "widgets/ChartBitmap.h"
+#include "widgets/Dialogs.h"
 
 namespace plotter {
 
@@ -23,6 +25,11 @@ int16_t Clamp16(int32_t v) {
 }  // namespace
 
 std::function<void(const std::string&)> TFrm::CaptionHook;
+
+std::string NormalPath(const std::string& path) {
+    if (path.empty()) return path;
+    return std::filesystem::path(path).lexically_normal().string();
+}
 
 void TFrm::ShowCaption(const std::string& text) {
     SetCaption(text);
@@ -101,16 +108,50 @@ bool TFrm::KnownUnreadable(const std::string& path) const {
     });
 }
 
-void TFrm::LoadNewChart() {
+std::string TFrm::ChartPath(const navcore::TChartEntry& chart) {
+    return platform::ResolvePath(navcore::ChartDir + chart.FileName.str());
+}
+
+void TFrm::ChartNotOpened(const std::string& path, const std::string& why) {
+    unreadable_.push_back(Identify(path));
+    // With the whole chart directory missing (said at start-up) each chart is not said again.
+    if (!chartDirMissing_)
+        widgets::PostMessageBox("chart " + path,
+                                "Cannot open the chart " + navcore::CurrentChart.Name.str() + " (" +
+                                    NormalPath(path) + "): " + why,
+                                "Kelvane", widgets::MB_OK | widgets::MB_ICONWARNING);
+    // The chart shown stays current, as if the other had not been chosen.
+    navcore::CurrentChart = shownChart_;
+    navcore::CurrentChart.Valid = 0;
+}
+
+bool TFrm::FindBetterChart() {
+    if (unreadable_.empty()) return TGpsPoll::FindBetterChart();
+    // The charts that cannot be opened take no part in the choice.
+    std::vector<navcore::TChartEntry> openable;
+    for (const navcore::TChartEntry& c : navcore::ChartRegList)
+        if (!KnownUnreadable(ChartPath(c))) openable.push_back(c);
+    struct Restore {
+        std::vector<navcore::TChartEntry> list;
+        ~Restore() { navcore::ChartRegList.swap(list); }
+    } restore{std::move(openable)};
+    navcore::ChartRegList.swap(restore.list);
+    return TGpsPoll::FindBetterChart();
+}
+
+bool TFrm::LoadNewChart() {
     using navcore::BoatData;
     using navcore::CurrentChart;
-    const std::string path = platform::ResolvePath(navcore::ChartDir + CurrentChart.FileName.str());
-    if (!platform::FileExists(path)) return;
+    const std::string path = ChartPath(CurrentChart);
     if (KnownUnreadable(path)) {
-        // Shown once already: the chart shown stays current, without a message at every fix.
+        // Said once already: nothing is loaded and nothing is said again.
         CurrentChart = shownChart_;
         CurrentChart.Valid = 0;
-        return;
+        return false;
+    }
+    if (!platform::FileExists(path)) {
+        ChartNotOpened(path, "the file does not exist.");
+        return false;
     }
 
     const bool timerWasOn = ComTimer->Enabled();
@@ -120,19 +161,26 @@ void TFrm::LoadNewChart() {
     HideBoat();
     CloseComPort();
     ShowCaption("Kelvane - Loading Chart " + CurrentChart.Name.str());
+    std::string failure;
     try {
         Img->Picture().LoadFromFile(path);
+    } catch (const std::exception& e) {
+        const std::string large = widgets::ChartTooLarge(path);
+        failure =
+            large.empty() ? std::string(e.what()) : "the bitmap is too large to load: " + large;
     } catch (...) {
+        failure = "the bitmap cannot be read.";
+    }
+    if (!failure.empty()) {
         // The picture shown before stays; so do its register entry, the caption, the boat, the
-        // port and the timer. The message loop shows the error.
-        unreadable_.push_back(Identify(path));
-        CurrentChart = shownChart_;
-        CurrentChart.Valid = 0;
+        // port and the timer.
+        ChartNotOpened(path, failure);
         ShowCaption(captionBefore);
         BoatC->SetVisible(boatWasShown);
+        if (boatWasShown) BoatData.BoatPlaced = true;
         OpenComPort(static_cast<uint8_t>(navcore::ComPort & 0xFF));
         ComTimer->SetEnabled(timerWasOn);
-        throw;
+        return false;
     }
     Img->SetAutoSize(true);  // the image takes the bitmap's size
     CurrentChart.Valid = 0;
@@ -179,6 +227,7 @@ void TFrm::LoadNewChart() {
     SUPopup->SetAutoPopup(false);
     Trace->ChartCanvas = &Img->ShownCanvas();
     Trace->RedrawTrace();
+    return true;
 }
 
 // --- Zoom ------------------------------------------------------------------------------------
@@ -206,6 +255,9 @@ void TFrm::Zoom(int32_t newWidth, int32_t newHeight, bool normal) {
     else
         PositionMap(pos, WindowPoint);
     UtilSync();
+    // The boat, its heading line and rings at its place at the new scale at once: a redraw held
+    // back by "Show Time" would show it where it is not.
+    BoatData.ForceRedraw = true;
     ShowBoat();
 }
 

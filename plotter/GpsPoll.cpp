@@ -42,7 +42,22 @@ bool IsCapital(char c) {
     return c >= 'A' && c <= 'Z';
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 }  // namespace
+
+bool TGpsPoll::CoordFieldUsable(std::string_view field, int degDigits) {
+    // Degrees, two digits of minutes, the point, at least one decimal: what the field parsers read.
+    const std::size_t point = static_cast<std::size_t>(degDigits) + 2;
+    if (field.size() < point + 2) return false;
+    for (std::size_t i = 0; i < field.size(); ++i)
+        if (i == point ? field[i] != '.' : !IsDigit(field[i])) return false;
+    return true;
+}
+
+namespace {}  // namespace
 
 bool TGpsPoll::IsRmcName(std::string_view name) {
     return name.size() == 6 && name[0] == '$' && IsCapital(name[1]) && IsCapital(name[2]) &&
@@ -89,9 +104,16 @@ bool TGpsPoll::ParseGPRMC(std::string_view line) {
         }
         const std::string lat = Cut50(navcore::NextField(line, pos));
         const std::string ns = Cut50(navcore::NextField(line, pos));
-        BoatData.Lat = navcore::ParseLat(lat, ns);
         const std::string lon = Cut50(navcore::NextField(line, pos));
         const std::string ew = Cut50(navcore::NextField(line, pos));
+        // A position cut short or damaged (a receiver's cold boot sends status "A" before it has
+        // one) is no fix: read as it stands it would put the boat at 0 N 0 E.
+        if (!CoordFieldUsable(lat, 2) || !(ns == "N" || ns == "S") || !CoordFieldUsable(lon, 3) ||
+            !(ew == "E" || ew == "W")) {
+            BoatData = saved;
+            return false;
+        }
+        BoatData.Lat = navcore::ParseLat(lat, ns);
         BoatData.Lon = navcore::ParseLon(lon, ew);
         BoatData.Speed = FieldValue(navcore::NextField(line, pos));
         BoatData.Course = navcore::DegToRad(FieldValue(navcore::NextField(line, pos)));
@@ -156,6 +178,24 @@ void TGpsPoll::HandleCompleteLine() {
     }
 }
 
+bool TGpsPoll::FindBetterChart() {
+    try {
+        return navcore::FindBestChart(navcore::BoatData, navcore::CurrentChart);
+    } catch (const base::Exception&) {
+        return false;
+    }
+}
+
+bool TGpsPoll::LoadBetterChart() {
+    // Each failed load takes a chart out of the choice, so this ends within the register's size.
+    const std::size_t tries = navcore::ChartRegList.size() + 1;
+    for (std::size_t i = 0; i < tries; ++i) {
+        if (!FindBetterChart() || navcore::CurrentChart.Valid != 1) return false;
+        if (LoadNewChart()) return true;
+    }
+    return false;
+}
+
 bool TGpsPoll::BestChartCheck() {
     if (ChartPollCount <= 30) {
         ++ChartPollCount;
@@ -163,16 +203,8 @@ bool TGpsPoll::BestChartCheck() {
     }
     ChartPollCount = 25;
     if (!navcore::AutoScrollOn) return false;
-    bool better = false;
-    try {
-        better = navcore::FindBestChart(navcore::BoatData, navcore::CurrentChart);
-    } catch (const base::Exception&) {
-        // A boat state that the look-ahead cannot be computed for (a speed far beyond any
-        // vessel's) finds no better chart; the tick goes on.
-        better = false;
-    }
-    if (!better || navcore::CurrentChart.Valid != 1) return false;
-    LoadNewChart();
+    // A chart that cannot be opened changes nothing: the tick reads the port as any other.
+    if (!LoadBetterChart()) return false;
     CenterBoat();
     UtilSync();
     navcore::BoatData.ForceRedraw = true;

@@ -64,11 +64,16 @@ class TGpsPoll {
     // checksum.
     static bool ChecksumMatches(std::string_view line);
     // Fills BoatData from an RMC sentence whose checksum part is cut off. On a sentence of another
-    // name nothing changes; on a status other than "A" or an error in the fields BoatData is
-    // restored. True when the fix was taken.
+    // name nothing changes; on a status other than "A", a position that is not usable or an error
+    // in the fields BoatData is restored. True when the fix was taken.
     static bool ParseGPRMC(std::string_view line);
     // "$" followed by two capital letters and "RMC".
     static bool IsRmcName(std::string_view name);
+    // A latitude (degDigits 2: DDMM.m...) or longitude (3: DDDMM.m...) field of the shape that
+    // the field parsers read: the point after the minutes, at least one decimal, digits else. An
+    // RMC sentence whose position fields are not of this shape, or whose hemisphere letters are not
+    // N/S and E/W, is unusable like one of status "V".
+    static bool CoordFieldUsable(std::string_view field, int degDigits);
 
     // The status text in red with the warning sound, or in black; cut to 40 characters.
     void ShowError(std::string_view text);
@@ -78,6 +83,13 @@ class TGpsPoll {
 
     // Font colour of the status line last set.
     TStatusColor StatusColor() const { return statusColor_; }
+
+    // FindBestChart for the boat (Valid 1 and true when another chart suits it better); a boat
+    // state whose look-ahead cannot be computed (a speed far beyond any vessel's) finds none.
+    virtual bool FindBetterChart();
+    // The best chart that can be opened, loaded: true when another chart is shown now. A chart
+    // that cannot be opened is passed over for the next best.
+    bool LoadBetterChart();
 
     // Ticks counted towards the next automatic best-chart check; 0 at every chart load.
     int16_t ChartPollCount = 0;
@@ -93,7 +105,8 @@ class TGpsPoll {
     // trace take every one, whether the boat is drawn or not.
     virtual void FixTaken() {}
     virtual void CenterBoat() {}
-    virtual void LoadNewChart() {}
+    // True when the chart of CurrentChart is shown now.
+    virtual bool LoadNewChart() { return false; }
     virtual void UtilSync() {}
     virtual void ShowDRPosition() {}
 

@@ -1,15 +1,20 @@
 #include "plotter/MainWindow.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/Convert.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
 #include "platform/Comm.h"
+#include "platform/Files.h"
 #include "plotter/AboutBox.h"
 #include "widgets/Cursors.h"
 #include "widgets/Dialogs.h"
+#include "widgets/HelpViewer.h"
 
 namespace plotter {
 
@@ -315,9 +320,21 @@ void TFrm::FormCreate(TObject*) {
 
     navcore::LoadSettingsAndCharts();
     ReadPortTable();
+    // No chart can be opened from a chart directory that does not exist: said once, here.
+    {
+        const std::string dir = platform::ResolvePath(navcore::ChartDir);
+        std::error_code ec;
+        chartDirMissing_ = !std::filesystem::is_directory(dir, ec);
+        if (chartDirMissing_)
+            widgets::PostMessageBox("chart directory",
+                                    "The chart directory " + NormalPath(dir) +
+                                        " (\"Chart Dir\") does not exist: no chart can be shown.",
+                                    "Kelvane", widgets::MB_OK | widgets::MB_ICONWARNING);
+    }
 
     if (widgets::Application != nullptr) {
         widgets::Application->SetHelpFile(navcore::ProgDir + "KVHELP.HLP");
+        widgets::SetMainHelpContext(kMainHelp);
         widgets::Application->OnHelp = [this](uint16_t command, int32_t data, bool& callHelp) {
             return AOHelp(command, data, callHelp);
         };
@@ -331,6 +348,10 @@ void TFrm::FormCreate(TObject*) {
     Trace->ChartCanvas = &Img->ShownCanvas();
     Trace->WorldConvert = WorldConvert;
     Trace->ChartLoaded = &ChartLoaded;
+    // Raised at a redraw inside the tick: shown after it, polling goes on meanwhile.
+    Trace->Report = [](const std::string& text) {
+        widgets::PostMessageBox("trace", text, "Kelvane", widgets::MB_OK | widgets::MB_ICONSTOP);
+    };
 
     // The route: its markers on the chart panel above the overlay, its legs on the overlay.
     RouteControl = std::make_unique<markers::TRouteControl>();
@@ -475,18 +496,46 @@ void TFrm::Quit1Click(TObject*) {
 }
 
 void TFrm::FormDestroy(TObject*) {
+    if (!SaveStateAndStop()) {
+        // Before the program ends: the position would be lost without a word.
+        widgets::MessageBox(SaveFailureText(), "Kelvane", widgets::MB_OK | widgets::MB_ICONSTOP);
+    }
+}
+
+std::string TFrm::SaveFailureText() const {
+    return "The settings file " + NormalPath(navcore::IniFileName) +
+           " cannot be written: \"Last Position\", \"Auto Scroll\" and \"Show Trace\" are not "
+           "saved.";
+}
+
+bool TFrm::SaveStateAndStop() {
+    if (stateSaved_) return true;
+    stateSaved_ = true;
     ComTimer->SetEnabled(false);
     if (Trace) Trace->StopTrace();
+    bool written = true;
     if (!navcore::IniFileName.empty()) {
         const std::string pos =
             base::IntToStr(navcore::BoatData.Lon) + ";" + base::IntToStr(navcore::BoatData.Lat);
-        navcore::IniWriteString(kProgramState, "Last Position", pos, navcore::IniFileName);
-        navcore::IniWriteBool(kProgramState, "Auto Scroll", navcore::IniFileName,
-                              navcore::AutoScrollOn);
-        navcore::IniWriteBool(kProgramState, "Show Trace", navcore::IniFileName,
-                              navcore::ShowTrace);
+        written =
+            navcore::IniWriteString(kProgramState, "Last Position", pos, navcore::IniFileName) &&
+            written;
+        written = navcore::IniWriteBool(kProgramState, "Auto Scroll", navcore::IniFileName,
+                                        navcore::AutoScrollOn) &&
+                  written;
+        written = navcore::IniWriteBool(kProgramState, "Show Trace", navcore::IniFileName,
+                                        navcore::ShowTrace) &&
+                  written;
     }
     GpsCom->SetPort(serial::TPort::NoPort);
+    return written;
+}
+
+bool TFrm::EndBySignal() {
+    // Nobody may be there to answer: no question is asked.
+    const bool written = SaveStateAndStop();
+    if (!written) std::fprintf(stderr, "kelvane: %s\n", SaveFailureText().c_str());
+    return written;
 }
 
 void TFrm::ShowSkippedCharts() {

@@ -132,7 +132,17 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, widgets::TCloseAction& Action);
     void Quit1Click(TObject* Sender);
+    // Shutdown's steps (SaveStateAndStop); a settings file that cannot be written is said in a
+    // box before the program ends.
     void FormDestroy(TObject* Sender);
+    // The steps of a quit answered "Yes", once: timer stopped, trace stopped, "Last Position",
+    // "Auto Scroll" and "Show Trace" written, port closed. False when the settings file could not
+    // be written.
+    bool SaveStateAndStop();
+    // A termination signal: the steps of a quit answered "Yes", at once and without asking (no
+    // one may be there to answer); a settings file that cannot be written is said on the
+    // standard error. The caller then ends the process.
+    bool EndBySignal();
     // The chart-register entries left out at loading, in one message box.
     void ShowSkippedCharts();
     // The route-register entries left out at loading, in one message box.
@@ -156,11 +166,14 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     TPoint16 WindowPos(TPoint16 p);
     // Scrolls so that pos is shown at window point w (not clamped: the caller runs UtilSync).
     void PositionMap(navcore::TLatLon pos, TPoint16 w);
-    // Loads the chart that CurrentChart names from ChartDir. A missing file: nothing happens. A
-    // file that cannot be read: the window is left as it was before (the chart shown, its caption,
-    // the boat, the port and the timer) and the error is raised for the error box; a later load
-    // of the same unchanged file does nothing.
-    void LoadNewChart() override;
+    // Loads the chart that CurrentChart names from ChartDir; true when it is shown now. A file
+    // that is missing, cannot be read or is too large is said once, in a box shown after the
+    // running handler (the file named and why), and takes no further part in the chart choice
+    // until it changes; the window stays as it was (the chart shown, its caption, the boat, the
+    // port and the timer) and CurrentChart names the chart shown again, with Valid 0.
+    bool LoadNewChart() override;
+    // FindBestChart among the charts that can be opened.
+    bool FindBetterChart() override;
     // "&In" (x 3/2), "&Out" (x 2/3) and "&Normal" (1:1), anchored at CursorPoint. "In" beyond
     // kMaxZoomSide and "Out" below kMinZoomSide pixels in either direction are refused and
     // change nothing.
@@ -310,10 +323,20 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     };
     static TUnreadable Identify(const std::string& path);
     bool KnownUnreadable(const std::string& path) const;
+    static std::string ChartPath(const navcore::TChartEntry& chart);
+    // Records the chart of CurrentChart as not openable, says so once, and makes the chart shown
+    // current again.
+    void ChartNotOpened(const std::string& path, const std::string& why);
+    bool chartDirMissing_ = false;  // "Chart Dir" names no directory (said at start-up)
+    std::string SaveFailureText() const;
+    bool stateSaved_ = false;  // shutdown's steps have run
     std::unique_ptr<TVoskPort> gpsPort_;
     navcore::TChartEntry shownChart_;  // the register entry of the chart shown
     std::vector<TUnreadable> unreadable_;
 };
+
+// A path as messages show it: "." and ".." steps and doubled separators taken out.
+std::string NormalPath(const std::string& path);
 
 // The main window.
 extern TFrm* Frm;

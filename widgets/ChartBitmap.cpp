@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/Files.h"
 #include "widgets/Controls.h"
@@ -64,8 +65,37 @@ bool ReadBmpSize(const std::string& path, int32_t& width, int32_t& height) {
     return true;
 }
 
-QImage LoadChartBitmap(const std::string& path) {
-    const QString file = QString::fromStdString(platform::ResolvePath(path));
+namespace {
+
+// "" when a bitmap of this header can be held; else why not.
+std::string TooLarge(const BmpHeader& h) {
+    if (h.width > kMaxChartSide || h.height > kMaxChartSide)
+        return std::to_string(h.width) + " x " + std::to_string(h.height) + " pixels; at most " +
+               std::to_string(kMaxChartSide) + " a side";
+    // The reader keeps 1 to 8 bits a pixel in one byte, more in four.
+    const int64_t bytes = h.width * h.height * (h.bitCount <= 8 ? 1 : 4);
+    const int64_t mb = (bytes + (1 << 20) - 1) >> 20;
+    if (mb > kChartAllocationLimitMB)
+        return std::to_string(h.width) + " x " + std::to_string(h.height) + " pixels of " +
+               std::to_string(h.bitCount) + " bits need " + std::to_string(mb) + " MB; at most " +
+               std::to_string(kChartAllocationLimitMB) + " MB";
+    return {};
+}
+
+}  // namespace
+
+std::string ChartTooLarge(const std::string& path) {
+    QFile f(QString::fromStdString(platform::ResolvePath(path)));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    BmpHeader h;
+    if (!ParseHeader(f, h).empty() || h.width <= 0 || h.height <= 0) return {};
+    return TooLarge(h);
+}
+
+QImage LoadChartBitmap(const std::string& given) {
+    // Messages name the file as the user would write it.
+    const std::string path = std::filesystem::path(given).lexically_normal().string();
+    const QString file = QString::fromStdString(platform::ResolvePath(given));
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file " + path);
     BmpHeader h;
@@ -75,9 +105,7 @@ QImage LoadChartBitmap(const std::string& path) {
     };
     if (!why.empty()) throw invalid(why);
     if (h.width <= 0 || h.height <= 0) throw invalid("no pixels");
-    if (h.width > kMaxChartSide || h.height > kMaxChartSide)
-        throw invalid(std::to_string(h.width) + " x " + std::to_string(h.height) +
-                      " pixels; at most " + std::to_string(kMaxChartSide) + " a side");
+    if (const std::string large = TooLarge(h); !large.empty()) throw invalid(large);
     // An uncompressed file must hold all its rows.
     if (h.compression == 0 && h.bitCount > 0) {
         const int64_t stride = ((h.width * h.bitCount + 31) / 32) * 4;

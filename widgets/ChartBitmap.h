@@ -19,6 +19,11 @@ constexpr int32_t kChartAllocationLimitMB = 2048;
 // False when the file cannot be read or does not begin with a BMP header.
 bool ReadBmpSize(const std::string& path, int32_t& width, int32_t& height);
 
+// Why a BMP file is too large to load: "40000 x 300 pixels; at most 32767 a side" or "30000 x
+// 25000 pixels of 24 bits need 2861 MB; at most 2048 MB". Empty when it is not too large or
+// cannot be read as a BMP header.
+std::string ChartTooLarge(const std::string& path);
+
 // Reads the bitmap at path (resolved through the file layer: "\" or "/", names in any case).
 // Raises EFOpenError "Cannot open file <path>" when it cannot be opened and EInvalidGraphic
 // "Bitmap image is not valid" (with the reason) when it is not a readable BMP or is too large.

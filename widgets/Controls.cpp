@@ -1,5 +1,8 @@
 #include "widgets/Controls.h"
 
+#include <cstring>
+#include <vector>
+
 #include "widgets/ChartBitmap.h"
 
 #include <QContextMenuEvent>
@@ -403,7 +406,103 @@ bool Inverting(const DrawOp& op) {
             op.What == DrawOp::RectangleOp || op.What == DrawOp::EllipseOp);
 }
 
-// Draws the part src of img into target, scaled once.
+// Channel by channel, the darker of each byte of a and b (n bytes); a loop the compiler turns
+// into vector minimums.
+void DarkerBytes(uint8_t* a, const uint8_t* b, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+        a[k] = std::min(a[k], b[k]);
+}
+
+// The part area of img shown at 1 / sx by 1 / sy, each pixel the darkest of the pixels it stands
+// for, channel by channel: as the old platform's black-on-white stretching combined the rows and
+// columns it dropped, so thin dark lines and small print stay visible when a chart is zoomed out.
+// Output pixel i of a side stands for source pixels [floor(from + span * i / n), floor(from + span
+// * (i + 1) / n)), so that the parts of one picture painted apart fit together. In two passes: the
+// rows of each output row combined over the columns used, then the columns of each output pixel.
+QImage ShrinkKeepingDark(const QImage& img, const QRect& area, qreal sx, qreal sy) {
+    QImage res(area.size(), QImage::Format_RGB32);
+    const int w = area.width(), h = area.height();
+    if (w <= 0 || h <= 0) return res;
+    // Source columns [x0[i], x1[i]) and rows [y0[j], y1[j]) of each output pixel: output pixel X
+    // stands for [floor(X s), floor((X + 1) s)) whatever part is combined.
+    auto ranges = [](int origin, qreal scale, int n, int limit, std::vector<int>& a,
+                     std::vector<int>& b) {
+        a.resize(static_cast<std::size_t>(n));
+        b.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            int lo = static_cast<int>(std::floor((origin + i) * scale));
+            int hi = static_cast<int>(std::floor((origin + i + 1) * scale));
+            lo = std::clamp(lo, 0, limit - 1);
+            hi = std::clamp(hi, lo + 1, limit);
+            a[static_cast<std::size_t>(i)] = lo;
+            b[static_cast<std::size_t>(i)] = hi;
+        }
+    };
+    std::vector<int> x0, x1, y0, y1;
+    ranges(area.x(), sx, w, img.width(), x0, x1);
+    ranges(area.y(), sy, h, img.height(), y0, y1);
+    const bool indexed = img.format() == QImage::Format_Indexed8;
+    QImage part;
+    const QImage* from = &img;
+    int dx = 0, dy = 0;  // the source pixel of part's (0, 0)
+    if (!indexed && img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32) {
+        // Other depths: only the part used is converted.
+        const int left = *std::min_element(x0.begin(), x0.end());
+        const int right = *std::max_element(x1.begin(), x1.end());
+        const int top = *std::min_element(y0.begin(), y0.end());
+        const int bottom = *std::max_element(y1.begin(), y1.end());
+        part = img.copy(QRect(left, top, right - left, bottom - top))
+                   .convertToFormat(QImage::Format_RGB32);
+        dx = left;
+        dy = top;
+        from = &part;
+    }
+    // The colours of an 8-bit picture; an index beyond its table reads black.
+    uint32_t table[256];
+    if (indexed) {
+        const QList<QRgb> t = img.colorTable();
+        for (int k = 0; k < 256; ++k)
+            table[k] = k < t.size() ? t[k] : 0xFF000000u;
+    }
+    const int first = *std::min_element(x0.begin(), x0.end());
+    const int last = *std::max_element(x1.begin(), x1.end());
+    const std::size_t used = static_cast<std::size_t>(last - first);
+    std::vector<uint32_t> rows(used), expanded(indexed ? used : 0);
+    for (int j = 0; j < h; ++j) {
+        const std::size_t jj = static_cast<std::size_t>(j);
+        for (int y = y0[jj]; y < y1[jj]; ++y) {
+            const uchar* line = from->constScanLine(y - dy);
+            const uint32_t* colours;
+            if (indexed) {
+                const uchar* k = line + first;
+                for (std::size_t x = 0; x < used; ++x)
+                    expanded[x] = table[k[x]];
+                colours = expanded.data();
+            } else {
+                colours = reinterpret_cast<const uint32_t*>(line) + (first - dx);
+            }
+            if (y == y0[jj])
+                std::memcpy(rows.data(), colours, used * 4);
+            else
+                DarkerBytes(reinterpret_cast<uint8_t*>(rows.data()),
+                            reinterpret_cast<const uint8_t*>(colours), used * 4);
+        }
+        uint32_t* dst = reinterpret_cast<uint32_t*>(res.scanLine(j));
+        for (int i = 0; i < w; ++i) {
+            const std::size_t ii = static_cast<std::size_t>(i);
+            uint32_t m = rows[static_cast<std::size_t>(x0[ii] - first)];
+            for (int x = x0[ii] + 1; x < x1[ii]; ++x) {
+                const uint32_t c = rows[static_cast<std::size_t>(x - first)];
+                m = (std::min(m & 0xFF0000u, c & 0xFF0000u)) |
+                    (std::min(m & 0xFF00u, c & 0xFF00u)) | (std::min(m & 0xFFu, c & 0xFFu));
+            }
+            dst[i] = 0xFF000000u | m;
+        }
+    }
+    return res;
+}
+
+// Draws the part src of img into target, scaled once (not smaller).
 void DrawPart(QPainter& p, const QRectF& target, const QImage& img, const QRectF& src) {
     if (PaintsDirectly(img.format())) {
         p.drawImage(target, img, src);
@@ -506,6 +605,7 @@ void TImage::SetStretch(bool s) {
 
 void TImage::PictureChanged() {
     ink_.clear();
+    shrunk_ = QImage();
     if (autoSize_ && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
     Invalidate();
 }
@@ -517,11 +617,16 @@ void TImage::paintEvent(QPaintEvent* e) {
     const QSize shown = ShownSize();
     const QRect r = e->rect() & QRect(QPoint(0, 0), shown);
     if (!r.isEmpty()) {
-        // Only the exposed part is scaled, once.
-        const qreal sx = qreal(img.width()) / shown.width();
-        const qreal sy = qreal(img.height()) / shown.height();
-        DrawPart(p, QRectF(r), img,
-                 QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+        if (shown.width() < img.width() || shown.height() < img.height()) {
+            PaintShrunk(p, r, shown);
+        } else {
+            // Only the exposed part is scaled, once.
+            shrunk_ = QImage();
+            const qreal sx = qreal(img.width()) / shown.width();
+            const qreal sy = qreal(img.height()) / shown.height();
+            DrawPart(p, QRectF(r), img,
+                     QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+        }
     }
     if (ink_.empty()) return;
     p.setClipRect(e->rect());
@@ -529,6 +634,53 @@ void TImage::paintEvent(QPaintEvent* e) {
         const DrawOp m = ScaleOp(ink.Op, ink.RefSize, shown);
         if (OpBounds(m).intersects(e->rect())) PaintOp(p, m);
     }
+}
+
+void TImage::PaintShrunk(QPainter& p, const QRect& r, QSize shown) {
+    const QImage& img = picture_.Image();
+    // Kept while the picture's pixels (its cache key changes with every change of them) and the
+    // size shown stay, for the part visible then: repaints of the overlay, of the boat and of the
+    // window in that part take the combined pixels as they are.
+    const bool kept = !shrunk_.isNull() && shrunkKey_ == img.cacheKey() && shrunkFor_ == shown;
+    if (!kept || !shrunkRect_.contains(r)) {
+        const QRect area = (r | visibleRegion().boundingRect()) & QRect(QPoint(0, 0), shown);
+        const qreal sx = qreal(img.width()) / shown.width();
+        const qreal sy = qreal(img.height()) / shown.height();
+        const QRect both = kept ? area & shrunkRect_ : QRect();
+        if (both.isEmpty()) {
+            shrunk_ = ShrinkKeepingDark(img, area, sx, sy);
+        } else {
+            // Scrolled: the part still shown is taken as it is, only the strips new to it are
+            // combined (above and below it across the whole width, left and right beside it).
+            QImage next(area.size(), QImage::Format_RGB32);
+            const std::size_t rowBytes = static_cast<std::size_t>(both.width()) * 4;
+            for (int y = both.top(); y <= both.bottom(); ++y)
+                std::memcpy(
+                    next.scanLine(y - area.y()) + (both.x() - area.x()) * 4,
+                    shrunk_.constScanLine(y - shrunkRect_.y()) + (both.x() - shrunkRect_.x()) * 4,
+                    rowBytes);
+            const QRect strips[] = {
+                QRect(QPoint(area.left(), area.top()), QPoint(area.right(), both.top() - 1)),
+                QRect(QPoint(area.left(), both.bottom() + 1), QPoint(area.right(), area.bottom())),
+                QRect(QPoint(area.left(), both.top()), QPoint(both.left() - 1, both.bottom())),
+                QRect(QPoint(both.right() + 1, both.top()), QPoint(area.right(), both.bottom())),
+            };
+            for (const QRect& strip : strips) {
+                if (strip.isEmpty()) continue;
+                const QImage part = ShrinkKeepingDark(img, strip, sx, sy);
+                const std::size_t bytes = static_cast<std::size_t>(strip.width()) * 4;
+                for (int y = 0; y < strip.height(); ++y)
+                    std::memcpy(
+                        next.scanLine(strip.y() - area.y() + y) + (strip.x() - area.x()) * 4,
+                        part.constScanLine(y), bytes);
+            }
+            shrunk_ = std::move(next);
+        }
+        shrunkRect_ = area;
+        shrunkFor_ = shown;
+        shrunkKey_ = img.cacheKey();
+    }
+    p.drawImage(r.topLeft(), shrunk_, r.translated(-shrunkRect_.topLeft()));
 }
 
 // ---- PaintSurface, TPaintBox -----------------------------------------------------------------

@@ -335,8 +335,9 @@ class ImageInkTarget : public CanvasTarget {
 };
 
 // An image control showing a picture: AutoSize (default off) sizes it to the picture, Stretch
-// scales the picture to the control. Only the part that is exposed is scaled, once per paint;
-// no scaled copy of the picture is kept.
+// scales the picture to the control. Only the part that is exposed is scaled, once per paint; a
+// picture shown smaller combines the pixels it drops (thin dark lines stay), and the part visible
+// at that size is kept combined until the picture, its pixels or the size shown change.
 //
 // Its canvases draw into the picture; while the picture is empty the first drawing makes a white
 // bitmap of the control's size. A 32-bit picture takes the drawings into its pixels. A picture of
@@ -387,6 +388,14 @@ class TImage : public TControlOf<QWidget> {
     std::vector<Ink> ink_;
     bool autoSize_ = false;
     bool stretch_ = false;
+    // Paints the part r of the picture shown smaller, at `shown`, from the combined pixels kept.
+    void PaintShrunk(QPainter& p, const QRect& r, QSize shown);
+    // The combined pixels of shrunkRect_ of the picture (of cacheKey shrunkKey_) shown at
+    // shrunkFor_.
+    QImage shrunk_;
+    QRect shrunkRect_;
+    QSize shrunkFor_;
+    qint64 shrunkKey_ = 0;
 };
 
 // A drawing surface for paint boxes and forms: the canvas records the operations and the widget

@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPushButton>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 #include "widgets/Forms.h"
@@ -201,6 +204,44 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
 
 void ShowMessage(const std::string& text) {
     MessageDlg(text, mtCustom, {mbOK}, 0);
+}
+
+namespace {
+
+// The causes whose box waits or is open.
+std::set<std::string>& PostedCauses() {
+    static std::set<std::string> causes;
+    return causes;
+}
+
+}  // namespace
+
+bool PostMessageBox(const std::string& cause, const std::string& text, const std::string& caption,
+                    uint32_t flags, std::function<void(int32_t result)> onAnswer) {
+    if (!PostedCauses().insert(cause).second) return false;
+    auto show = [cause, text, caption, flags, onAnswer = std::move(onAnswer)] {
+        // Nothing may escape into the event loop: an error of the answer's handler goes to the
+        // error box.
+        try {
+            const int32_t result = MessageBox(text, caption, flags);
+            PostedCauses().erase(cause);
+            if (onAnswer) onAnswer(result);
+        } catch (...) {
+            PostedCauses().erase(cause);
+            ShowException(std::current_exception());
+        }
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        show();
+        return true;
+    }
+    QMetaObject::invokeMethod(app, std::move(show), Qt::QueuedConnection);
+    return true;
+}
+
+bool MessageBoxPosted(const std::string& cause) {
+    return PostedCauses().count(cause) != 0;
 }
 
 }  // namespace widgets

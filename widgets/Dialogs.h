@@ -109,4 +109,21 @@ std::string DialogCaption(TMsgDlgType type);
 // A message box with the text and an OK button, captioned with the application's title.
 void ShowMessage(const std::string& text);
 
+// ---- Boxes raised where nothing may wait for an answer ---------------------------------------
+// A timer handler must not wait in a box: while it waits, its timer skips every tick, so the GPS
+// would go unread. PostMessageBox returns at once; the box (MessageBox with text, caption and
+// MB_ flags) is shown from the event loop after the running handler has returned, so timers
+// keep ticking while it is open. Use it for every box raised inside a tick.
+//
+// `cause` names what the box is about ("chart", "trace", ...). At most one box of a cause is
+// waiting or open at a time: a post while the box of the same cause has not been answered yet is
+// dropped and returns false. Once answered, onAnswer (when given) receives the result (IDOK,
+// IDYES, ...) and the cause may be posted again.
+//
+// Without an event loop (no application object) the box is shown at once.
+bool PostMessageBox(const std::string& cause, const std::string& text, const std::string& caption,
+                    uint32_t flags, std::function<void(int32_t result)> onAnswer = {});
+// A box of the cause is waiting to be shown or is open.
+bool MessageBoxPosted(const std::string& cause);
+
 }  // namespace widgets

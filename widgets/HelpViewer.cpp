@@ -1,5 +1,8 @@
 #include "widgets/HelpViewer.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <QFile>
 #include <QTextBrowser>
 #include <QUrl>
@@ -30,6 +33,31 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(ToQt(title + " Help"));
 }
 
+namespace {
+
+int32_t& MainHelpContext() {
+    static int32_t context = 0;
+    return context;
+}
+
+// The program's main topic: the context set, else the first anchor "ctx<n>" of the file.
+int32_t MainContext(const std::string& html) {
+    if (MainHelpContext() > 0) return MainHelpContext();
+    for (const char* attr : {"name=\"ctx", "id=\"ctx"}) {
+        const std::size_t at = html.find(attr);
+        if (at == std::string::npos) continue;
+        const int32_t n = std::atoi(html.c_str() + at + std::strlen(attr));
+        if (n > 0) return n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void SetMainHelpContext(int32_t context) {
+    MainHelpContext() = context;
+}
+
 bool THelpViewer::ShowContext(const std::string& helpFile, int32_t context) {
     const std::string path = platform::HelpHtmlPath(helpFile);
     if (path.empty()) {
@@ -42,6 +70,7 @@ bool THelpViewer::ShowContext(const std::string& helpFile, int32_t context) {
         return false;
     }
     const QByteArray bytes = file.readAll();
+    if (context <= 0) context = MainContext(bytes.toStdString());
     if (!platform::HelpHasTopic(bytes.toStdString(), context)) {
         MessageBox("The help file " + path + " has no topic for help context " +
                        std::to_string(context) + ".",

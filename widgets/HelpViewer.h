@@ -25,6 +25,10 @@ class THelpViewer : public QWidget {
     QTextBrowser* browser_;
 };
 
+// The program's main help topic, shown for a request of help context 0 or below (a window or
+// dialog that carries no context of its own). Unset (0), the first topic of the help file.
+void SetMainHelpContext(int32_t context);
+
 // The one viewer of the program, made on first use.
 THelpViewer& HelpViewer();
 // Closes the viewer if it exists (HELP_QUIT).

@@ -1,7 +1,7 @@
 // The chart plotter: the application, its main window, and the message loop.
 //
-// A termination signal (SIGTERM, SIGINT, SIGHUP) closes the main window as the user does: the
-// quit question is asked and shutdown writes the settings. The environment variable
+// A termination signal (SIGTERM, SIGINT, SIGHUP) ends the program at once without asking, after
+// shutdown's steps (settings written, trace stopped, port closed). The environment variable
 // KELVANE_TEST_ANSWER ("yes" or "no") answers every question and message box without showing it,
 // and writes each one to the standard error, so that scripts can drive the program;
 // KELVANE_TEST_CAPTIONS (any value) writes every caption of the main window there too (the chart
@@ -39,8 +39,11 @@ void OnSignal(int) {
     [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &c, 1);
 }
 
-// Signals become a close of the main window, served by the message loop.
-void InstallCloseOnSignal() {
+// A termination signal ends the program at once, without the quit question: a system that shuts
+// down or a service manager that stops the program waits for no answer. The shutdown steps run
+// in order (settings written, trace stopped, port closed), then the process ends, also from
+// inside an open dialog.
+void InstallEndOnSignal() {
     if (pipe(g_signalPipe) != 0) return;
     fcntl(g_signalPipe[0], F_SETFL, O_NONBLOCK);
     fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
@@ -50,12 +53,12 @@ void InstallCloseOnSignal() {
         char buf[16];
         while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
-        // A close already waiting for its answer is not asked twice.
-        static bool closing = false;
-        if (closing || plotter::Frm == nullptr) return;
-        closing = true;
-        plotter::Frm->Close();
-        closing = false;
+        const bool written = plotter::Frm == nullptr || plotter::Frm->EndBySignal();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // Every file is closed by now; the windows and the nested loops of any open dialog are
+        // left to the system.
+        _exit(written ? 0 : 1);
     });
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
     navcore::SetSoundPlayer(PlayWarning);
     navcore::SetSoundPlayerNoWait(PlayWarningNoWait);
     InstallScriptedAnswers();
-    InstallCloseOnSignal();
+    InstallEndOnSignal();
     if (const char* captions = std::getenv("KELVANE_TEST_CAPTIONS");
         captions != nullptr && *captions != '\0')
         plotter::TFrm::CaptionHook = [](const std::string& caption) {

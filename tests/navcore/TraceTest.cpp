@@ -378,10 +378,10 @@ TEST_F(TraceTest, ADayWithoutPointsLeavesNoFileAtTheDayChange) {
     EXPECT_EQ(PointsIn(PathOf(kDay + 1)).size(), 1u);
 }
 
-TEST_F(TraceTest, TheNextDaysFileCannotBeOpenedThePointIsLostSilently) {
+TEST_F(TraceTest, TheNextDaysFileCannotBeOpenedThePointIsLostAndThatIsSaid) {
     trace_.StartTrace();
     std::ofstream(dir_ + "/FILE") << "x";
-    TraceDir = dir_ + "/FILE/";  // a directory below a regular file: nothing can be created
+    TraceDir = dir_ + "/./FILE/";  // a directory below a regular file: nothing can be created
     today_ = kDay + 1;
     Tick(60);
     trace_.AddFix(Fix(kAt.Lat, kAt.Lon, 90, 6));
@@ -389,7 +389,11 @@ TEST_F(TraceTest, TheNextDaysFileCannotBeOpenedThePointIsLostSilently) {
     EXPECT_FALSE(trace_.DrawOn);
     EXPECT_FALSE(trace_.TraceFile.IsOpen());
     EXPECT_FALSE(fs::exists(dir_ + "/TRACES/19970305.TRC"));  // empty, erased
-    EXPECT_TRUE(errors_.empty());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].rfind(
+                  "Kelvane: Trace not recorded: cannot create " + dir_ + "/FILE/19970306.TRC (", 0),
+              0u)
+        << errors_[0];
 }
 
 TEST_F(TraceTest, StoppingWithoutPointsLeavesNoFile) {
@@ -450,7 +454,9 @@ TEST_F(TraceTest, StartTraceClosesAnOldTraceFirst) {
     EXPECT_FALSE(trace_.TraceFile.ReadOnly());
 }
 
-TEST_F(TraceTest, AFileThatCannotBeCreatedLeavesTheRecorderIdleAndSilent) {
+// A trace directory that does not exist: the recorder stays idle and says so at each start,
+// through the reporter when one is set.
+TEST_F(TraceTest, AFileThatCannotBeCreatedLeavesTheRecorderIdleAndIsSaidOnce) {
     TraceDir = dir_ + "/NOSUCHDIR/";
     trace_.StartTrace();
     EXPECT_FALSE(trace_.Active);
@@ -458,7 +464,17 @@ TEST_F(TraceTest, AFileThatCannotBeCreatedLeavesTheRecorderIdleAndSilent) {
     EXPECT_FALSE(trace_.TraceFile.IsOpen());
     trace_.StopTrace();
     EXPECT_FALSE(fs::exists(dir_ + "/NOSUCHDIR"));
-    EXPECT_TRUE(errors_.empty());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "Kelvane: Trace not recorded: cannot create " + dir_ +
+                              "/NOSUCHDIR/19970305.TRC (No such file or directory)");
+
+    std::vector<std::string> reported;
+    trace_.Report = [&](const std::string& text) { reported.push_back(text); };
+    trace_.StartTrace();
+    EXPECT_FALSE(trace_.Active);
+    ASSERT_EQ(reported.size(), 1u) << "a new recording says it again";
+    EXPECT_EQ(reported[0], errors_[0].substr(9));
+    EXPECT_EQ(errors_.size(), 1u) << "the reporter takes the place of the error box";
 }
 
 TEST_F(TraceTest, StartTraceOnAnExistingFileAppendsAndDrawsIt) {
@@ -505,6 +521,69 @@ TEST_F(TraceTest, DrawTraceToDrawsARedLineInCopyModeKeepingThePenWidth) {
     EXPECT_EQ(image_->Canvas().Pixels(to.X + 3, from.Y), widgets::clWhite);
     EXPECT_EQ(image_->Canvas().Pixels(from.X + 5, from.Y + 5), widgets::clWhite);
     EXPECT_EQ(trace_.LastDrawn, (TLatLon{2994000, 60000}));
+}
+
+// A line to a point far off the chart, beyond the 16-bit pixel range, keeps its true direction
+// (held at -32768 both ways its end would turn it to 45 degrees), and one whose ends lie off the
+// chart on the same side draws nothing. The chart here: 10 units a pixel either way, so that
+// 32768 pixels lie a few degrees away; a pixel x is lon / 10 + 0.5, y (3000000 - lat) / 10 + 0.5.
+TEST_F(TraceTest, DrawTraceToAFarPointKeepsTheTrueDirection) {
+    convert_.LatSpan = -1000;
+    convert_.LongSpan = 2000;
+    struct Pixel {
+        int x, y;
+    };
+    const struct {
+        const char* what;
+        TLatLon from, to;
+        std::vector<Pixel> red;    // on the true line
+        std::vector<Pixel> white;  // on the line the 16-bit hold would give
+        int redMin, redMax;
+    } cases[] = {
+        // From pixel (-99850, -49920) to (150, 80): slope 1/2, into the chart at (0, 5).
+        {"from far north-west to the chart",
+         {3499205, -998505},
+         {2999205, 1495},
+         {{0, 5}, {10, 10}, {50, 30}, {100, 55}, {140, 75}},
+         {{100, 30}, {120, 50}},
+         149,
+         152},
+        // From (-99900, -49950) to (100100, 50050): slope 1/2 through (100, 50), across the chart
+        // from (0, 0) to (198, 99).
+        {"across the chart between two far points",
+         {3499505, -999005},
+         {2499505, 1000995},
+         {{20, 10}, {60, 30}, {100, 50}, {140, 70}, {180, 90}},
+         {{60, 60}, {90, 90}},
+         198,
+         201},
+        // From (-99850, -49920) to (-5, 60): west of the chart all the way.
+        {"both ends west of the chart", {3499205, -998505}, {2999405, -55}, {}, {}, 0, 0},
+        // From (40, -49920) to (160, -3): north of the chart all the way.
+        {"both ends north of the chart", {3499205, 395}, {3000035, 1595}, {}, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage white(200, 100, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        image_->Picture().Assign(white);
+        trace_.DrawOn = true;
+        trace_.LastDrawn = c.from;
+        trace_.DrawTraceTo(c.to);
+        EXPECT_EQ(trace_.LastDrawn, c.to);
+        // Within a row of the true line: the painter's rounding of a slope of 1/2.
+        for (const Pixel& p : c.red) {
+            const bool onLine = image_->Canvas().Pixels(p.x, p.y) == kRed ||
+                                image_->Canvas().Pixels(p.x, p.y - 1) == kRed ||
+                                image_->Canvas().Pixels(p.x, p.y + 1) == kRed;
+            EXPECT_TRUE(onLine) << p.x << ", " << p.y;
+        }
+        for (const Pixel& p : c.white)
+            EXPECT_EQ(image_->Canvas().Pixels(p.x, p.y), widgets::clWhite) << p.x << ", " << p.y;
+        const int red = RedPixels();
+        EXPECT_GE(red, c.redMin);
+        EXPECT_LE(red, c.redMax);
+    }
 }
 
 TEST_F(TraceTest, DrawTraceToTheSamePositionDrawsNothing) {

@@ -309,6 +309,54 @@ TEST_F(BoatDisplay, HidingTheBoatRepaintsTheOverlay) {
     EXPECT_FALSE(navcore::BoatData.RingsShown);
 }
 
+// A hidden boat leaves no heading line and no ring on the chart: in automatic mode when it has
+// left every chart, in manual mode when it is two miles or more beyond the chart shown. The
+// chart is red, blue and green only; the symbol, the line and the rings show in other colours.
+TEST_F(BoatDisplay, HidingTheBoatTakesItsHeadingLineAndRingsOff) {
+    const struct {
+        const char* what;
+        bool automatic;
+        int32_t lon;  // where the boat goes
+    } cases[] = {
+        // 50 minutes of longitude east of the approach chart, the last one.
+        {"automatic, off every chart", true, -20000},
+        // 6 minutes of longitude (3.9 miles) east of the harbour chart, on the approach chart.
+        {"manual, beyond two miles", false, -64000},
+    };
+    auto marks = [this] {
+        const QImage img = GrabMap();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const uint32_t p = img.pixel(x, y) & 0xFFFFFF;
+                if (p != 0xFF0000 && p != 0x0000FF && p != 0x00FF00) ++n;
+            }
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        StartOn(c.automatic, "Show Rings=1\r\n");
+        Boat(3025000, -84000, 45, 0);
+        navcore::BoatData.ForceRedraw = true;
+        frm->ShowBoat();
+        ASSERT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+        ASSERT_TRUE(frm->BoatC->Visible());
+        ASSERT_GT(marks(), 300) << "the symbol, its heading line and rings are drawn";
+
+        Boat(3025000, c.lon, 45, 0);
+        navcore::BoatData.ForceRedraw = true;
+        frm->ShowBoat();
+        EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+        EXPECT_FALSE(frm->BoatC->Visible());
+        EXPECT_EQ(marks(), 0);
+        // Later paints of the overlay (a scroll, an uncovered window) keep them off.
+        frm->Olay->Repaint();
+        EXPECT_EQ(marks(), 0);
+    }
+}
+
 TEST_F(BoatDisplay, FindBoatLoadsTheChartOfTheBoatAndCentresIt) {
     StartOn(false);
     Boat(3025000, -84000);

@@ -199,6 +199,8 @@ class ChartFixture : public ::testing::Test {
         dialogs.asked.clear();
     }
     void TearDown() override {
+        // Boxes posted and not shown yet are answered here, not in the next test.
+        QCoreApplication::processEvents();
         plotter::TFrm::CaptionHook = nullptr;
         frm.reset();
         plotter::Frm = nullptr;

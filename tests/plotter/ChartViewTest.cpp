@@ -3,11 +3,14 @@
 // usable area and the pixel scale.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "ChartTestKit.h"
+#include "GpsTestKit.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "navcore/WorldConvert.h"
@@ -134,26 +137,38 @@ TEST_F(ChartView, LoadSetsUpTheViewAndTheFirstNeedsTheCallersSync) {
     EXPECT_TRUE(dialogs.asked.empty());
 }
 
-TEST_F(ChartView, MissingBitmapChangesNothing) {
+// A missing bitmap is said once, naming the chart and the file; the chart shown stays, and so
+// do the caption, the timer and the georeference.
+TEST_F(ChartView, MissingBitmapIsSaidOnceAndTheChartShownStays) {
     StartWithHarbour();
     Load("Harbour");
     frm->ComTimer->SetEnabled(false);
     const std::string reg = "[RegisterdCharts]\r\n" + std::string(kvtest::kHarbourEntry) +
                             "\r\nGone=GONE.BMP;50000;05040000N;00130000W;05020000N;00110000W;\r\n";
     home->Write("KELCHART.DIR", reg);
-    ASSERT_TRUE(navcore::ReadChartEntry("Gone", navcore::CurrentChart));
-    frm->LoadNewChart();
-    EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
-    EXPECT_FALSE(frm->ComTimer->Enabled()) << "the timer is not touched";
-    EXPECT_EQ(navcore::CurrentChart.Name, "Gone");
-    EXPECT_EQ(navcore::CurrentChart.Valid, 1);
-    EXPECT_EQ(plotter::WorldConvert->LatTop, kvtest::kHarbourTop);
-    EXPECT_EQ(frm->Img->Width(), 1000);
-    EXPECT_TRUE(dialogs.asked.empty());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(navcore::ReadChartEntry("Gone", navcore::CurrentChart));
+        EXPECT_FALSE(frm->LoadNewChart());
+        EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+        EXPECT_FALSE(frm->ComTimer->Enabled()) << "the timer is not touched";
+        EXPECT_EQ(navcore::CurrentChart.Name, "Harbour") << "as if Gone had not been chosen";
+        EXPECT_EQ(navcore::CurrentChart.Valid, 0);
+        EXPECT_EQ(plotter::WorldConvert->LatTop, kvtest::kHarbourTop);
+        EXPECT_EQ(frm->Img->Width(), 1000);
+        if (attempt == 0) {
+            EXPECT_TRUE(dialogs.asked.empty()) << "said after the handler";
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(dialogs.asked.size(), 1u) << "said once";
+    const std::string& text = dialogs.asked[0].Text;
+    EXPECT_EQ(text, "Cannot open the chart Gone (" + home->Path("CHARTS/GONE.BMP") +
+                        "): the file does not exist.");
+    EXPECT_EQ(text.find("/./"), std::string::npos) << text;
 }
 
 // A bitmap that exists but cannot be read leaves the window as it was: the chart shown, its
-// caption and entry, the boat, the port and the timer; the error goes to the error box once.
+// caption and entry, the boat, the port and the timer; why is said once, after the handler.
 TEST_F(ChartView, UnreadableBitmapRestoresTheWindow) {
     std::string truncated = kvtest::MakeBmp(kvtest::PatternChart(200, 100));
     truncated.resize(truncated.size() / 2);
@@ -165,11 +180,13 @@ TEST_F(ChartView, UnreadableBitmapRestoresTheWindow) {
     const struct {
         const char* name;
         std::string bytes;
+        const char* why;
     } cases[] = {
-        {"not a BMP", "GIF89a this is a picture of another kind, not a bitmap"},
-        {"truncated", truncated},
-        {"60000 x 60000", huge},
-        {"empty file", ""},
+        {"not a BMP", "GIF89a this is a picture of another kind, not a bitmap", "not a BMP file"},
+        {"truncated", truncated, "the file is cut short"},
+        {"60000 x 60000", huge,
+         "the bitmap is too large to load: 60000 x 60000 pixels; at most 32767 a side"},
+        {"empty file", "", "the file is too short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +203,15 @@ TEST_F(ChartView, UnreadableBitmapRestoresTheWindow) {
         ASSERT_TRUE(frm->ComTimer->Enabled());
 
         ASSERT_TRUE(navcore::ReadChartEntry("Bad", navcore::CurrentChart));
-        EXPECT_THROW(frm->LoadNewChart(), widgets::EInvalidGraphic);
+        EXPECT_FALSE(frm->LoadNewChart());
+        EXPECT_TRUE(dialogs.asked.empty());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].Text.rfind(
+                      "Cannot open the chart Bad (" + home->Path("CHARTS/BAD.BMP") + "): ", 0),
+                  0u)
+            << dialogs.asked[0].Text;
+        EXPECT_NE(dialogs.asked[0].Text.find(c.why), std::string::npos) << dialogs.asked[0].Text;
         EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
         EXPECT_TRUE(frm->ComTimer->Enabled());
         EXPECT_EQ(plotter::ComState, 1);
@@ -198,14 +223,16 @@ TEST_F(ChartView, UnreadableBitmapRestoresTheWindow) {
 
         // Asked again (the best-chart check every few ticks): silent, the chart shown stays.
         ASSERT_TRUE(navcore::ReadChartEntry("Bad", navcore::CurrentChart));
-        EXPECT_NO_THROW(frm->LoadNewChart());
+        EXPECT_FALSE(frm->LoadNewChart());
         EXPECT_EQ(navcore::CurrentChart.Name, "Harbour");
         EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.asked.size(), 1u) << "not said again";
 
         // Once the file is mended it loads.
         WriteChart("BAD.BMP", kvtest::PatternChart(300, 200));
         ASSERT_TRUE(navcore::ReadChartEntry("Bad", navcore::CurrentChart));
-        EXPECT_NO_THROW(frm->LoadNewChart());
+        EXPECT_TRUE(frm->LoadNewChart());
         EXPECT_EQ(frm->Caption(), "Kelvane - [Bad. 1:50000]");
         EXPECT_EQ(frm->Img->Width(), 300);
     }
@@ -217,8 +244,8 @@ TEST_F(ChartView, UnreadableFirstChartLeavesNoChartShown) {
     frm->ComTimer->SetEnabled(true);
     Boat(3025000, -80000);
     navcore::BoatData.ForceRedraw = true;
-    // The automatic choice at the boat's redraw raises once; later redraws are quiet.
-    EXPECT_THROW(frm->ShowBoat(), widgets::EInvalidGraphic);
+    // The automatic choice at the boat's redraw says it once; later redraws are quiet.
+    EXPECT_NO_THROW(frm->ShowBoat());
     EXPECT_FALSE(ChartLoaded);
     EXPECT_FALSE(frm->Map->Visible());
     EXPECT_EQ(frm->Caption(), "Kelvane");
@@ -227,6 +254,118 @@ TEST_F(ChartView, UnreadableFirstChartLeavesNoChartShown) {
     EXPECT_NO_THROW(frm->ShowBoat());
     EXPECT_FALSE(ChartLoaded);
     EXPECT_EQ(navcore::CurrentChart.Scale, 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_NE(dialogs.asked[0].Text.find("Cannot open the chart Harbour"), std::string::npos);
+}
+
+// The automatic choice passes over a best chart that cannot be opened (missing, not a bitmap,
+// empty) for the next best that can; the one passed over is said once.
+TEST_F(ChartView, AutomaticChoiceGoesOnToTheBestChartThatOpens) {
+    const struct {
+        const char* name;
+        bool write;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"missing", false, "", "the file does not exist."},
+        {"not a bitmap", true, "a text file of some length, and no picture in it",
+         "not a BMP file"},
+        {"empty", true, "", "too short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.write) home->Write("CHARTS/HARBOUR.BMP", c.bytes);
+        WriteChart("COAST.BMP", kvtest::PatternChart(400, 300));
+        // Coast (1:100000) covers the harbour; Harbour (1:25000) would score better.
+        Start({kvtest::kHarbourEntry,
+               "Coast=COAST.BMP;100000;05040000N;00140000W;05010000N;"
+               "00100000W;"},
+              "[Program Setup]\r\nShow Time=5\r\n[Program State]\r\nAuto Scroll=1\r\n");
+        Boat(3025000, -80000);
+        navcore::BoatData.ForceRedraw = true;
+        frm->ShowBoat();
+        EXPECT_TRUE(ChartLoaded);
+        EXPECT_EQ(frm->Caption(), "Kelvane - [Coast. 1:100000]");
+        EXPECT_EQ(navcore::CurrentChart.Name, "Coast");
+        EXPECT_TRUE(frm->BoatC->Visible());
+        // The best-chart check later asks again: Coast stays, nothing more is said.
+        EXPECT_FALSE(frm->LoadBetterChart());
+        EXPECT_EQ(navcore::CurrentChart.Name, "Coast");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(
+            dialogs.asked[0].Text.rfind(
+                "Cannot open the chart Harbour (" + home->Path("CHARTS/HARBOUR.BMP") + "): ", 0),
+            0u)
+            << dialogs.asked[0].Text;
+        EXPECT_NE(dialogs.asked[0].Text.find(c.why), std::string::npos) << dialogs.asked[0].Text;
+    }
+}
+
+// After a failed load the display goes on as if that chart had not been chosen: in automatic
+// mode a boat that has left the chart shown is hidden, and "Show Time" still holds the redraws.
+TEST_F(ChartView, ASkippedLoadIsNoChartChange) {
+    home->Write("CHARTS/APPROACH.BMP", "not a bitmap");
+    WriteChart("HARBOUR.BMP", kvtest::PatternChart(1000, 800));
+    Start({kvtest::kHarbourEntry, kvtest::kApproachEntry},
+          "[Program Setup]\r\nShow Time=5\r\n[Program State]\r\nAuto Scroll=1\r\n");
+    Boat(3025000, -80000);
+    navcore::BoatData.ForceRedraw = true;
+    frm->ShowBoat();
+    ASSERT_EQ(navcore::CurrentChart.Name, "Harbour");
+    ASSERT_TRUE(frm->BoatC->Visible());
+    // Into the approach chart's area, which cannot be opened.
+    Boat(3025000, -60000);
+    for (int i = 0; i < 5; ++i)
+        navcore::SecTimer.Tick();
+    frm->ShowBoat();
+    EXPECT_FALSE(frm->BoatC->Visible()) << "not drawn past the edge of the chart shown";
+    EXPECT_EQ(navcore::CurrentChart.Name, "Harbour");
+    EXPECT_FALSE(navcore::BoatData.ForceRedraw) << "no chart change forces the next redraw";
+    const uint16_t lastDraw = navcore::BoatData.LastDrawTick;
+    navcore::SecTimer.Tick();
+    frm->ShowBoat();
+    EXPECT_EQ(navcore::BoatData.LastDrawTick, lastDraw) << "the next redraw waits for Show Time";
+}
+
+// The box of a chart that cannot be opened, raised inside the tick, is shown after the tick has
+// returned: ten ticks, each reading the port, are served while it waits for its answer.
+TEST_F(ChartView, TicksGoOnWhileTheBoxOfTheirChartWaits) {
+    home->Write("CHARTS/HARBOUR.BMP", "no bitmap at all, only a line of text");
+    Start({kvtest::kHarbourEntry},
+          "[Program Setup]\r\nShow Time=0\r\n[Program State]\r\nAuto Scroll=1\r\n");
+    kvtest::ScriptPort port;
+    frm->SetGpsPort(&port);
+    ASSERT_EQ(plotter::ComState, 1);
+    frm->ComTimer->SetEnabled(true);  // Tick() runs the handler as the timer does
+    const std::string fix =
+        kvtest::Sentence("GPRMC,120000,A,5025.000,N,00120.000,W,0.0,0.0,010124,,");
+    int readsWhileOpen = -1;
+    int boxes = 0;
+    widgets::SetDialogAnswerHook([&](const widgets::DialogRequest& r) {
+        ++boxes;
+        EXPECT_NE(r.Text.find("Cannot open the chart Harbour"), std::string::npos) << r.Text;
+        const int before = port.readCalls;
+        for (int i = 0; i < 10; ++i) {
+            port.Queue(fix);
+            frm->ComTimer->Tick();  // the timer's tick in the box's event loop
+        }
+        readsWhileOpen = port.readCalls - before;
+        return widgets::mrOk;
+    });
+    port.Queue(fix);
+    frm->ComTimer->Tick();  // the fix: the boat display's chart choice fails
+    EXPECT_EQ(boxes, 0) << "not inside the tick";
+    QCoreApplication::processEvents();
+    widgets::SetDialogAnswerHook(nullptr);
+    frm->SetGpsPort(nullptr);
+    EXPECT_EQ(boxes, 1) << "one box of the cause";
+    // Each tick reads the fix and once more to find the port dry.
+    EXPECT_EQ(readsWhileOpen, 20);
+    EXPECT_EQ(navcore::BoatData.Lat, 3025000);
 }
 
 // --- Zoom ----------------------------------------------------------------------------------------
@@ -299,15 +438,86 @@ TEST_F(ChartView, ZoomKeepsThePlaceUnderTheMouseOrPutsTheBoatThere) {
         frm->Map->SetTop(-50);
         plotter::CursorPoint = {400, 300};
         const navcore::TLatLon under = plotter::WorldConvert->PointToPos({400, 300});
-        // No redraw due: the boat display does not centre the chart afterwards.
+        // No redraw due: the zoom redraws the boat all the same.
         navcore::BoatData.ForceRedraw = false;
         navcore::SecTimer.GetTicks(navcore::BoatData.LastDrawTick);
         frm->ZoomIn1Click(nullptr);
-        EXPECT_EQ(plotter::WindowPoint.X, 300);
-        EXPECT_EQ(plotter::WindowPoint.Y, 250);
-        const navcore::TLatLon anchor = automatic ? navcore::BoatData.Position() : under;
-        EXPECT_EQ(plotter::WorldConvert->LonToX(anchor.Lon) + frm->Map->Left(), 300);
-        EXPECT_EQ(plotter::WorldConvert->LatToY(anchor.Lat) + frm->Map->Top(), 250);
+        const navcore::TLatLon boat = navcore::BoatData.Position();
+        const int32_t boatX = plotter::WorldConvert->LonToX(boat.Lon) + frm->Map->Left();
+        const int32_t boatY = plotter::WorldConvert->LatToY(boat.Lat) + frm->Map->Top();
+        if (automatic) {
+            // The boat was put under the mouse, then the redraw centred the chart on it.
+            EXPECT_EQ(boatX, frm->UsrWidth() / 2);
+            EXPECT_EQ(boatY, frm->UsrHeight() / 2);
+        } else {
+            EXPECT_EQ(plotter::WorldConvert->LonToX(under.Lon) + frm->Map->Left(), 300);
+            EXPECT_EQ(plotter::WorldConvert->LatToY(under.Lat) + frm->Map->Top(), 250);
+        }
+        // The redraw put the window point on the boat.
+        EXPECT_EQ(plotter::WindowPoint.X, boatX);
+        EXPECT_EQ(plotter::WindowPoint.Y, boatY);
+    }
+}
+
+// After each zoom command the boat symbol, its heading line and its rings stand at the boat's
+// pixel at the new scale at once, though "Show Time" holds the next redraw back. The boat lies on
+// chart pixel (300, 300) at 1:1, heading north, in the red part of the pattern, where the symbol
+// and the heading line are magenta and the inverted ring cyan.
+TEST_F(ChartView, AfterEachZoomTheBoatAndItsRingsStandAtItsPlace) {
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "manual");
+        TearDown();
+        SetUp();
+        StartWithHarbour(std::string("[Program Setup]\r\nShow Time=5\r\n[Program State]\r\n") +
+                         "Show Rings=1\r\nAuto Scroll=" + (automatic ? "1" : "0") + "\r\n");
+        Boat(3026250, -84000);
+        Load("Harbour");
+        frm->ShowBoat();
+        const struct {
+            const char* command;
+            decltype(&plotter::TFrm::ZoomIn1Click) click;
+            int size;     // the image's width after it
+            int x, y, r;  // the boat's pixel and the ring's radius (pixels of a mile)
+        } steps[] = {
+            {"(loaded)", nullptr, 1000, 300, 300, 79},
+            {"Zoom In", &plotter::TFrm::ZoomIn1Click, 1500, 450, 450, 119},
+            {"Zoom Out", &plotter::TFrm::ZoomOut1Click, 1000, 300, 300, 79},
+            {"Zoom Out", &plotter::TFrm::ZoomOut1Click, 666, 200, 200, 52},
+            {"Zoom Normal", &plotter::TFrm::ZoomNormal1Click, 1000, 300, 300, 79},
+        };
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.command + std::string(" to ") + std::to_string(s.size));
+            // A due redraw draws the boat at the scale shown; then none is due for five ticks.
+            Ticks(5);
+            frm->ShowBoat();
+            ASSERT_EQ(navcore::SecTimer.TicksSince(navcore::BoatData.LastDrawTick), 0);
+            plotter::CursorPoint = {400, 300};
+            if (s.click != nullptr) (frm.get()->*s.click)(nullptr);
+            ASSERT_EQ(frm->Img->Width(), s.size);
+            ASSERT_EQ(navcore::BoatData.PixPerNM, s.r);
+            ASSERT_TRUE(frm->BoatC->Visible());
+            const QImage img = GrabMap();
+            int symbol = 0, ring = 0, strayMagenta = 0, strayCyan = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const uint32_t p = img.pixel(x, y) & 0xFFFFFF;
+                    const double d = std::hypot(x - s.x, y - s.y);
+                    if (p == 0xFF00FF) {
+                        if (d <= 11)
+                            ++symbol;
+                        else if (x != s.x || y > s.y)
+                            ++strayMagenta;  // neither the symbol nor the line north of it
+                    }
+                    if (p == 0x00FFFF) (std::abs(d - s.r) <= 3 ? ring : strayCyan)++;
+                }
+            EXPECT_GT(symbol, 80) << "the symbol, a circle of 20 pixels with a pen of 4";
+            EXPECT_EQ(strayMagenta, 0);
+            EXPECT_GT(ring, 5 * s.r) << "the ring of a mile around the boat";
+            EXPECT_EQ(strayCyan, 0);
+            // The heading line: 1.5 miles north, beyond the symbol.
+            for (int y = s.y - 12; y > s.y - s.r; y -= 5)
+                EXPECT_EQ(img.pixel(s.x, y) & 0xFFFFFF, 0xFF00FFu) << y;
+        }
     }
 }
 

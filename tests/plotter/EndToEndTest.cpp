@@ -1,8 +1,8 @@
 // The real kelvane program on a temporary data directory: nmea-replay plays a log into a
-// pseudo-terminal that the settings file maps to COM1, the program runs a few seconds, is closed
-// as a user closes it (the quit question answered), and its settings file must hold the position
-// that was sent. On the sample charts of mkcharts, a track with two turns must leave a trace file
-// of its turning points and bring up the next chart when the boat crosses into it.
+// pseudo-terminal that the settings file maps to COM1, the program runs a few seconds, is ended by
+// a termination signal, and its settings file must hold the position that was sent. On the sample
+// charts of mkcharts, a track with two turns must leave a trace file of its turning points and
+// bring up the next chart when the boat crosses into it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -180,34 +180,94 @@ class EndToEnd : public ::testing::Test {
     std::unique_ptr<Child> replay;
 };
 
-TEST_F(EndToEnd, ClosedByTheUserWritesThePositionSent) {
-    auto plotter = StartPlotter("yes");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    ASSERT_TRUE(plotter->Running()) << ReadText(dir + "kelvane.err");
-    kill(plotter->Pid(), SIGTERM);  // closes the main window as the user does
-    int status = 0;
-    ASSERT_TRUE(plotter->Wait(15000, status)) << ReadText(dir + "kelvane.err");
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string err = ReadText(dir + "kelvane.err");
-    const std::size_t asked = err.find("\"Do you want to quit\"");
-    ASSERT_NE(asked, std::string::npos) << err;
-    EXPECT_EQ(err.find("\"Do you want to quit\"", asked + 1), std::string::npos)
-        << "asked once: " << err;
-    // Longitude first: 4 deg 10.5' W, 50 deg 30' N.
-    EXPECT_EQ(LastPosition(), "-250500;3030000") << err;
-    EXPECT_EQ(navcore::IniReadString("Program State", "Show Trace", "?", dir + "KELVANE.INI"), "0");
+// A termination signal ends the program at once without asking (nobody answers when the system
+// shuts down): the position sent and the settings are written, the trace is stopped.
+TEST_F(EndToEnd, ASignalEndsAtOnceAndWritesThePositionSent) {
+    for (const char* answer : {"yes", "no"}) {
+        SCOPED_TRACE(answer);
+        std::ofstream(dir + "KELVANE.INI", std::ios::binary)
+            << "[Program Setup]\r\nCom Port=1\r\nWarning Sound=0\r\n"
+            << "[Program State]\r\nAuto Scroll=0\r\nShow Trace=1\r\nLast Position=1;2\r\n"
+            << "[Ports]\r\nCOM1=" << slave << "\r\n";
+        std::filesystem::remove_all(dir + "TRACES");
+        std::filesystem::create_directories(dir + "TRACES");
+        auto plotter = StartPlotter(answer);
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        ASSERT_TRUE(plotter->Running()) << ReadText(dir + "kelvane.err");
+        ASSERT_FALSE(std::filesystem::is_empty(dir + "TRACES")) << "recording";
+        kill(plotter->Pid(), SIGTERM);
+        int status = 0;
+        ASSERT_TRUE(plotter->Wait(2000, status))
+            << "ends promptly: " << ReadText(dir + "kelvane.err");
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string err = ReadText(dir + "kelvane.err");
+        EXPECT_EQ(err.find("\"Do you want to quit\""), std::string::npos) << "not asked: " << err;
+        // Longitude first: 4 deg 10.5' W, 50 deg 30' N.
+        EXPECT_EQ(LastPosition(), "-250500;3030000") << err;
+        EXPECT_EQ(navcore::IniReadString("Program State", "Show Trace", "?", dir + "KELVANE.INI"),
+                  "1");
+        // The trace was stopped: a file that stayed empty (the boat at anchor) is erased.
+        EXPECT_TRUE(std::filesystem::is_empty(dir + "TRACES"));
+    }
 }
 
-TEST_F(EndToEnd, AnsweringNoKeepsItRunning) {
-    auto plotter = StartPlotter("no");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+// A receiver's cold boot: void fixes, a sentence cut short by NUL bytes and blanks (status "A",
+// half a latitude), one with a bad checksum, then good fixes; then it loses the fix again the same
+// way. "Last Position" is the last good fix.
+TEST_F(EndToEnd, ColdBootKeepsTheLastGoodFix) {
+    std::ofstream log(dir + "coldboot.nmea", std::ios::binary);
+    auto damaged = [&log] {
+        log << "$GPRMC,000346.03,A,4808" << std::string(8, '\0') << "      \r\n";
+        log << "$GPRMC,000347.03,A,1000.000,S,02000.000,E,0.0,0.0,010524,,*00\r\n";
+    };
+    // The first seconds may go before the plotter has opened (and flushed) the port.
+    for (int s = 0; s < 4; ++s)
+        log << navcore::AddChecksum("$GPRMC,00034" + std::to_string(s) + ".03,V,,,,,,,010524,,")
+            << "\r\n";
+    damaged();
+    for (int s = 0; s < 4; ++s)
+        log << navcore::AddChecksum("$GPRMC,00035" + std::to_string(s) +
+                                    ".00,A,5012.500,N,00130.250,W,0.0,0.0,010524,1.0,W")
+            << "\r\n";
+    damaged();
+    log.close();
+    Child replay({kBin + "nmea-replay", "--raw", "--rate", "2", "--hold", dir + "coldboot.nmea"},
+                 {}, dir + "coldboot.err");
+    const std::string coldSlave = replay.ReadLine(5000);
+    ASSERT_EQ(coldSlave.rfind("/dev/pts/", 0), 0u) << coldSlave;
+    std::ofstream(dir + "KELVANE.INI", std::ios::binary)
+        << "[Program Setup]\r\nCom Port=1\r\nWarning Sound=0\r\n"
+        << "[Program State]\r\nAuto Scroll=0\r\nShow Trace=0\r\nLast Position=1;2\r\n"
+        << "[Ports]\r\nCOM1=" << coldSlave << "\r\n";
+    auto plotter = StartPlotter("yes");
+    std::this_thread::sleep_for(std::chrono::seconds(8));
     ASSERT_TRUE(plotter->Running()) << ReadText(dir + "kelvane.err");
     kill(plotter->Pid(), SIGTERM);
     int status = 0;
-    EXPECT_FALSE(plotter->Wait(1500, status)) << "No keeps the program running";
-    EXPECT_NE(ReadText(dir + "kelvane.err").find("\"Do you want to quit\""), std::string::npos);
-    EXPECT_EQ(LastPosition(), "1;2") << "nothing written while it runs";
+    ASSERT_TRUE(plotter->Wait(2000, status)) << ReadText(dir + "kelvane.err");
+    kill(replay.Pid(), SIGTERM);
+    replay.Wait(3000, status);
+    // 50 deg 12.5' N, 1 deg 30.25' W.
+    EXPECT_EQ(LastPosition(), "-90250;3012500") << ReadText(dir + "kelvane.err");
+}
+
+// The replay tool stops at once on SIGTERM also while its writes wait for a reader that never
+// comes (the terminal's buffer full).
+TEST_F(EndToEnd, ReplayStopsAtOnceWhileNobodyReads) {
+    std::ofstream log(dir + "flood.nmea", std::ios::binary);
+    for (int s = 0; s < 4000; ++s)
+        log << navcore::AddChecksum("$GPRMC,120000,A,5030.000,N,00410.500,W,0.0,0.0,010524,,")
+            << "\n";
+    log.close();
+    Child flood({kBin + "nmea-replay", "--rate", "100000", dir + "flood.nmea"}, {},
+                dir + "flood.err");
+    ASSERT_EQ(flood.ReadLine(5000).rfind("/dev/pts/", 0), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // long enough to fill it
+    ASSERT_TRUE(flood.Running()) << "still writing: the terminal's buffer is full";
+    kill(flood.Pid(), SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(flood.Wait(500, status)) << ReadText(dir + "flood.err");
 }
 
 // --- The sample charts: the trace of a track and the chart change ------------------------------

@@ -81,6 +81,31 @@ TEST_F(GpsFixture, SentenceVariants) {
         {"GGA", Sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), false},
         {"status a", Sentence("GPRMC,123519,a,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
          false},
+        // A receiver's cold boot: status A, the latitude cut short, then NUL bytes and blanks.
+        {"cut short by NUL bytes and blanks",
+         std::string("$GPRMC,000346.03,A,4808") + std::string(6, '\0') + "    \r\n", false},
+        {"latitude empty", Sentence("GPRMC,123519,A,,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+         false},
+        {"longitude empty", Sentence("GPRMC,123519,A,4807.038,N,,E,022.4,084.4,230394,003.1,W"),
+         false},
+        {"latitude without decimals",
+         Sentence("GPRMC,123519,A,4807.,N,01131.000,E,022.4,084.4,230394,003.1,W"), false},
+        {"latitude of four decimals",
+         Sentence("GPRMC,123519,A,4807.0380,N,01131.000,E,022.4,084.4,230394,003.1,W"), true},
+        {"latitude with a letter",
+         Sentence("GPRMC,123519,A,48O7.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), false},
+        {"longitude point misplaced",
+         Sentence("GPRMC,123519,A,4807.038,N,0113.1000,E,022.4,084.4,230394,003.1,W"), false},
+        {"hemisphere empty",
+         Sentence("GPRMC,123519,A,4807.038,,01131.000,E,022.4,084.4,230394,003.1,W"), false},
+        {"hemisphere lower case",
+         Sentence("GPRMC,123519,A,4807.038,n,01131.000,E,022.4,084.4,230394,003.1,W"), false},
+        {"east-west letter for the latitude",
+         Sentence("GPRMC,123519,A,4807.038,E,01131.000,E,022.4,084.4,230394,003.1,W"), false},
+        {"longitude letter X",
+         Sentence("GPRMC,123519,A,4807.038,N,01131.000,X,022.4,084.4,230394,003.1,W"), false},
+        {"two decimals", Sentence("GPRMC,123519,A,4807.04,S,01131.00,W,022.4,084.4,230394,003.1,W"),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,11 +143,17 @@ TEST_F(GpsFixture, RejectedSentenceRestoresEveryField) {
     // A speed beyond the 6-byte real's range raises while the fields are handled.
     EXPECT_FALSE(TGpsPoll::ParseGPRMC("$GPRMC,101010,A,4807.038,N,01131.000,E,1e39,2,230394,,"));
     EXPECT_TRUE(SameNav(BoatData, before));
-    // Fields that are not numbers read as 0 and are no error.
-    EXPECT_TRUE(TGpsPoll::ParseGPRMC("$GPRMC,101010,A,,,,,fast,north,,,"));
-    EXPECT_EQ(BoatData.Lat, 0);
-    EXPECT_EQ(BoatData.Lon, 0);
+    // A position cut short: no fix, the time field read before it undone.
+    EXPECT_FALSE(TGpsPoll::ParseGPRMC("$GPRMC,000346.03,A,4808"));
+    EXPECT_TRUE(SameNav(BoatData, before));
+    EXPECT_FALSE(TGpsPoll::ParseGPRMC("$GPRMC,101010,A,,,,,fast,north,,,"));
+    EXPECT_TRUE(SameNav(BoatData, before));
+    // Speed and course fields that are not numbers read as 0 and are no error.
+    EXPECT_TRUE(TGpsPoll::ParseGPRMC("$GPRMC,101010,A,4807.038,S,01131.000,W,fast,north,,,"));
+    EXPECT_EQ(BoatData.Lat, -(48 * 60000 + 7038));
+    EXPECT_EQ(BoatData.Lon, -(11 * 60000 + 31000));
     EXPECT_EQ(BoatData.Speed.Value(), 0);
+    EXPECT_EQ(BoatData.Course.Value(), 0);
     EXPECT_DOUBLE_EQ(BoatData.FixTime, base::EncodeTime(10, 10, 10, 0));
 }
 
@@ -445,6 +476,22 @@ TEST_F(BestChartTick, NoCheckWithAutomaticLoadingOff) {
     Ticks(60);
     EXPECT_EQ(poll.loadChartCalls, 0);
     EXPECT_EQ(navcore::CurrentChart.Scale, 0);
+}
+
+TEST_F(BestChartTick, AChartThatCannotBeOpenedLeavesTheTickToReadThePort) {
+    PutBoatInChart();
+    poll.chartOpens = false;
+    poll.ChartPollCount = 31;
+    const int readsBefore = port.readCalls;
+    port.Queue(FixAt(50));
+    poll.PollGPS();
+    EXPECT_GE(poll.loadChartCalls, 1);
+    EXPECT_EQ(poll.centerCalls, 0);
+    EXPECT_EQ(poll.syncCalls, 0);
+    EXPECT_GT(port.readCalls, readsBefore) << "no chart change: the tick reads as any other";
+    ASSERT_EQ(poll.shownBoats.size(), 1u) << "the fix read is shown";
+    EXPECT_FALSE(poll.shownBoats[0].ForceRedraw);
+    EXPECT_EQ(BoatData.Lat, 50 * 1000);
 }
 
 TEST_F(BestChartTick, AbsurdSpeedDoesNotStopTheTick) {

@@ -72,6 +72,7 @@ class RecordingPoll : public plotter::TGpsPoll {
     std::vector<navcore::TBoatData> shownBoats;  // BoatData at each ShowBoat
     int drPositionCalls = 0;
     int loadChartCalls = 0;
+    bool chartOpens = true;  // LoadNewChart succeeds
     int centerCalls = 0;
     int syncCalls = 0;
     std::vector<std::string> statusShown;  // ErrorText at each UpdateError
@@ -82,10 +83,12 @@ class RecordingPoll : public plotter::TGpsPoll {
   protected:
     void ShowBoat() override { shownBoats.push_back(navcore::BoatData); }
     void ShowDRPosition() override { ++drPositionCalls; }
-    void LoadNewChart() override {
+    bool LoadNewChart() override {
         ++loadChartCalls;
-        ChartPollCount = 0;  // as every chart load does
         navcore::CurrentChart.Valid = 0;
+        if (!chartOpens) return false;  // as a chart that cannot be opened: nothing changes
+        ChartPollCount = 0;             // as every chart load does
+        return true;
     }
     void CenterBoat() override { ++centerCalls; }
     void UtilSync() override { ++syncCalls; }

@@ -12,8 +12,8 @@
 #include "PlotterTestKit.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
-#include "plotter/MainWindow.h"
 #include "plotter/AboutBox.h"
+#include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
 #include "widgets/HelpViewer.h"
 
@@ -34,6 +34,8 @@ class FrmFixture : public ::testing::Test {
         dialogs.answer = widgets::mrYes;
     }
     void TearDown() override {
+        // Boxes posted and not shown yet are answered here, not in the next test.
+        QCoreApplication::processEvents();
         if (kvtest::App().OnHelp) kvtest::App().OnHelp = nullptr;
         frm.reset();
         plotter::Frm = nullptr;
@@ -494,6 +496,23 @@ TEST_F(FrmFixture, ShutdownWritesTheProgramState) {
     EXPECT_EQ(Ini("Program State", "Show Trace"), "0");
     EXPECT_EQ(home->Read("KELVANE.INI").rfind("; kept", 0), 0u) << "other lines stay";
     EXPECT_LT(frm->GpsCom->CommId(), 0);
+}
+
+// A settings file that cannot be written at quit loses the position: that is said before the
+// program ends; the trace is stopped and the port closed all the same.
+TEST_F(FrmFixture, ShutdownSaysASettingsFileThatCannotBeWritten) {
+    Start("[Program State]\r\nLast Position=1;2\r\n");
+    navcore::IniFileName = home->Dir() + "./NODIR/KELVANE.INI";
+    frm->FormDestroy(frm.get());
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].Text, "The settings file " + home->Path("NODIR/KELVANE.INI") +
+                                         " cannot be written: \"Last Position\", \"Auto Scroll\" "
+                                         "and \"Show Trace\" are not saved.");
+    EXPECT_EQ(dialogs.asked[0].Flags, widgets::MB_OK | widgets::MB_ICONSTOP);
+    EXPECT_LT(frm->GpsCom->CommId(), 0);
+    // Shutdown's steps run once: a second call writes and says nothing.
+    frm->FormDestroy(frm.get());
+    EXPECT_EQ(dialogs.asked.size(), 1u);
 }
 
 TEST_F(FrmFixture, ShutdownAfterDeadReckoningWritesTheReckonedPosition) {

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -531,6 +532,59 @@ TEST(Dialogs, CorePromptHooksMapYesNoAndOkCancel) {
     EXPECT_EQ(rec.Requests.back().Caption, "Kelvane");
 }
 
+// A box posted from a timer handler is shown after the handler has returned: the timer ticks on
+// while it waits for its answer, and a second box of the same cause is not stacked on it.
+TEST(Dialogs, APostedBoxWaitsForTheHandlerAndTicksGoOnWhileItIsOpen) {
+    TTimer timer;
+    timer.SetEnabled(false);
+    int ticks = 0;
+    int ticksServedWhileOpen = 0;
+    std::vector<std::string> shown;
+    widgets::SetDialogAnswerHook([&](const DialogRequest& r) {
+        shown.push_back(r.Text);
+        // The box is open: the event loop delivers ten ticks meanwhile.
+        const int before = ticks;
+        for (int i = 0; i < 10; ++i)
+            timer.Tick();
+        ticksServedWhileOpen += ticks - before;
+        return mrOk;
+    });
+    int answered = 0;
+    int32_t answer = 0;
+    timer.OnTimer = [&](TObject*) {
+        ++ticks;
+        if (ticks == 1) {
+            EXPECT_TRUE(PostMessageBox("chart", "Cannot open chart A", "Kelvane",
+                                       MB_OK | MB_ICONWARNING, [&](int32_t r) {
+                                           ++answered;
+                                           answer = r;
+                                       }));
+            // Not shown yet: the handler goes on at once.
+            EXPECT_TRUE(shown.empty());
+            EXPECT_TRUE(MessageBoxPosted("chart"));
+            EXPECT_FALSE(PostMessageBox("chart", "Cannot open chart B", "Kelvane", MB_OK));
+            EXPECT_TRUE(PostMessageBox("trace", "Trace not recorded", "Kelvane", MB_OK));
+        }
+    };
+    timer.Tick();
+    EXPECT_TRUE(shown.empty());
+    QCoreApplication::processEvents();
+    widgets::SetDialogAnswerHook({});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Cannot open chart A");
+    EXPECT_EQ(shown[1], "Trace not recorded");
+    EXPECT_EQ(ticksServedWhileOpen, 20) << "every tick is served while a posted box is open";
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(answer, IDOK);
+    // Answered: the cause can be posted again.
+    EXPECT_FALSE(MessageBoxPosted("chart"));
+    kvtest::DialogRecorder rec;
+    EXPECT_TRUE(PostMessageBox("chart", "Cannot open chart C", "Kelvane", MB_OK));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rec.Requests.size(), 1u);
+    EXPECT_EQ(rec.Requests[0].Text, "Cannot open chart C");
+}
+
 // ---- Exceptions escaping handlers ------------------------------------------------------------
 
 namespace {
@@ -646,4 +700,111 @@ TEST(Text, AnsiBytesRoundTripThroughQt) {
     EXPECT_EQ(ToQt("\xB0"), QString(QChar(0x00B0)));
     EXPECT_EQ(ToQt("\x80"), QString(QChar(0x20AC)));
     EXPECT_EQ(FromQt(QString(QChar(0x4E2D))), "?");
+}
+
+// Shrinking a picture combines the pixels it drops: a line one pixel thin stays visible, dark,
+// wherever it lies; white stays white. At 2/3 every third column would otherwise be left out.
+TEST(Controls, ShrunkImageKeepsThinDarkLines) {
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+        for (int column = 99; column <= 101; ++column) {
+            SCOPED_TRACE(column);
+            QImage pic(300, 30, QImage::Format_RGB32);
+            pic.fill(Qt::white);
+            for (int y = 0; y < 30; ++y)
+                pic.setPixel(column, y, qRgb(0, 0, 128));
+            if (format == QImage::Format_Indexed8) pic = pic.convertToFormat(format);
+            TImage img;
+            img.Picture().Assign(pic);
+            img.SetAutoSize(false);
+            img.SetStretch(true);
+            img.resize(200, 20);
+            const QImage shown = kvtest::Grab(&img);
+            int darkColumns = 0, whiteOthers = 0;
+            for (int x = 0; x < 200; ++x) {
+                const QRgb c = shown.pixel(x, 10);
+                if (c == qRgb(0, 0, 128)) ++darkColumns;
+                if (c == qRgb(255, 255, 255)) ++whiteOthers;
+            }
+            EXPECT_EQ(darkColumns, 1);
+            EXPECT_EQ(whiteOthers, 199);
+        }
+    }
+}
+
+// The combined pixels of a picture shown smaller are kept between paints; a drawing into the
+// picture's pixels, a new picture or a new size shows at the next paint all the same. Shown at
+// 2/3, column i stands for the picture's columns 1.5 i to 1.5 (i + 1), rounded down; at 1/3 for
+// 3 i to 3 (i + 1).
+TEST(Controls, ShrunkImageFollowsDrawingsPicturesAndSizes) {
+    QImage pic(300, 30, QImage::Format_RGB32);
+    pic.fill(Qt::white);
+    TImage img;
+    img.Picture().Assign(pic);
+    img.SetAutoSize(false);
+    img.SetStretch(true);
+    img.resize(200, 20);
+    auto darkColumns = [&img] {
+        const QImage shown = kvtest::Grab(&img);
+        std::vector<int> columns;
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, shown.height() / 2) == qRgb(0, 0, 0)) columns.push_back(x);
+        return columns;
+    };
+    EXPECT_TRUE(darkColumns().empty());
+    // A black line one pixel thin down column 200 of the picture, drawn into its pixels.
+    img.Canvas().Pen().SetColor(clBlack);
+    img.Canvas().MoveTo(200, 0);
+    img.Canvas().LineTo(200, 30);
+    EXPECT_EQ(darkColumns(), std::vector<int>{133});
+    // Shown at 100 of 300: column 200 stands in column 66 (pixels 198 to 200).
+    img.resize(100, 10);
+    EXPECT_EQ(darkColumns(), std::vector<int>{66});
+    // Another picture: a line down column 30.
+    for (int y = 0; y < 30; ++y)
+        pic.setPixel(30, y, qRgb(0, 0, 0));
+    img.Picture().Assign(pic);
+    EXPECT_EQ(darkColumns(), std::vector<int>{10});
+}
+
+// A picture shown smaller and scrolled: the part still shown is kept, the strips new to it are
+// combined; together they are the pixels of the same picture shown there at first. The image of
+// 400 x 200 (a picture of 600 x 300) lies in a window of 100 x 60 and moves by steps in every
+// direction, by more than the window at the last.
+TEST(Controls, ShrunkImageScrolledFitsTogether) {
+    const QRgb colours[] = {qRgb(0, 0, 0), qRgb(200, 40, 40), qRgb(40, 200, 40),
+                            qRgb(250, 250, 250)};
+    QImage pic(600, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 600; ++x)
+            pic.setPixel(x, y, colours[(x * 7 + y * 13 + (x * y) % 5) % 4]);
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+        SCOPED_TRACE(format == QImage::Format_RGB32 ? "32 bits" : "8 bits");
+        const QImage source =
+            format == QImage::Format_RGB32 ? pic : pic.convertToFormat(format, Qt::AvoidDither);
+        auto window = [&](std::unique_ptr<QWidget>& frame, TImage*& img) {
+            frame = std::make_unique<QWidget>();
+            frame->resize(100, 60);
+            img = new TImage(frame.get());
+            img->Picture().Assign(source);
+            img->SetAutoSize(false);
+            img->SetStretch(true);
+            img->resize(400, 200);
+            frame->show();
+        };
+        std::unique_ptr<QWidget> scrolled;
+        TImage* img = nullptr;
+        window(scrolled, img);
+        const QPoint steps[] = {{-50, -40}, {-57, -31}, {-45, -48},  {-45, -43},
+                                {-52, -43}, {-20, -10}, {-250, -130}};
+        for (const QPoint& at : steps) {
+            SCOPED_TRACE(std::to_string(at.x()) + ", " + std::to_string(at.y()));
+            img->move(at);
+            const QImage shown = kvtest::Grab(scrolled.get());
+            std::unique_ptr<QWidget> fresh;
+            TImage* first = nullptr;
+            window(fresh, first);
+            first->move(at);
+            EXPECT_EQ(kvtest::DifferingPixels(shown, kvtest::Grab(fresh.get())), 0);
+        }
+    }
 }

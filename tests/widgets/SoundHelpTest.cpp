@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -309,6 +310,23 @@ TEST_F(HelpTest, HelpContextOpensTheViewerAtItsTopic) {
         EXPECT_TRUE(widgets::HelpViewer().Browser()->toPlainText().contains("Kelvane Help"));
     }
     EXPECT_TRUE(rec.Requests.empty());
+}
+
+// Without a help event of the program (a dialog's F1 reaches the viewer with context 0), the
+// program's main topic is shown: the one set, else the help file's first topic.
+TEST_F(HelpTest, ContextZeroShowsTheProgramsMainTopic) {
+    kvtest::DialogRecorder rec;
+    for (const auto& [main, anchor] : {std::pair{0, "ctx1000"}, std::pair{17000, "ctx17000"}}) {
+        SCOPED_TRACE(main);
+        widgets::SetMainHelpContext(main);
+        widgets::Application->HelpContext(7000);
+        for (int32_t ctx : {0, -3}) {
+            EXPECT_TRUE(widgets::Application->HelpContext(ctx));
+            EXPECT_EQ(widgets::HelpViewer().CurrentAnchor(), anchor);
+        }
+    }
+    widgets::SetMainHelpContext(0);
+    EXPECT_TRUE(rec.Requests.empty()) << rec.Requests[0].Text;
 }
 
 TEST_F(HelpTest, AMissingTopicOrFileIsReportedNotShown) {

@@ -2,7 +2,8 @@
 //  - loading it through LoadNewChart's path against a bare QImageReader read of the same file;
 //  - one zoom step in and out;
 //  - one full paint of the chart view (chart, trace, overlay, symbols) of a 1920 x 1080 window at
-//    zoom 1, 2.25 and 0.44, against a bare QPainter::drawImage of the same visible area;
+//    zoom 1, 2.25 and 0.44, against a bare QPainter::drawImage of the same visible area, and at
+//    0.44 after a scroll of one pixel (the combined pixels of the part shown made anew);
 //  - the peak memory (ru_maxrss growth) of a load and of zooming and painting.
 // The chart is written by the benchmark itself into a temporary directory.
 #include <benchmark/benchmark.h>
@@ -234,6 +235,25 @@ void BM_PaintView(benchmark::State& state) {
     state.counters["zoom"] = double(w.frm->Img->Width()) / kW;
 }
 BENCHMARK(BM_PaintView)->Arg(0)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
+
+// The whole window painted after the chart has moved by a pixel (the boat followed): the part
+// shown at a smaller size is combined anew at each paint.
+void BM_PaintViewAfterScroll(benchmark::State& state) {
+    World& w = TheWorld();
+    ZoomTo(w, static_cast<int>(state.range(0)));
+    QImage target(kWinW, kWinH, QImage::Format_ARGB32_Premultiplied);
+    // Away from the edges, so that each step shows a column not shown before.
+    w.frm->Map->SetLeft(-1000);
+    int step = -1;
+    for (auto _ : state) {
+        w.frm->Map->SetLeft(static_cast<int16_t>(w.frm->Map->Left() + step));
+        step = -step;
+        w.frm->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["zoom"] = double(w.frm->Img->Width()) / kW;
+}
+BENCHMARK(BM_PaintViewAfterScroll)->Arg(-2)->Unit(benchmark::kMillisecond);
 
 // The same visible area of the same chart with one bare drawImage.
 void BM_PaintBareDrawImage(benchmark::State& state) {

@@ -10,6 +10,7 @@
 // split at LF only. --loop starts again at the end of the file; --hold keeps the pseudo-terminal
 // open after the last group until the tool is stopped.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -116,13 +117,18 @@ std::vector<std::string> LoadGroups(const std::string& data, bool raw) {
     return groups;
 }
 
+// Writes all of s. The descriptor is non-blocking: while the terminal's buffer is full (nobody
+// reads it) the write waits in short polls, so that a stop is served at once.
 bool WriteAll(int fd, const std::string& s) {
     std::size_t done = 0;
     while (done < s.size()) {
+        if (g_stop) return false;
         const ssize_t n = write(fd, s.data() + done, s.size() - done);
         if (n < 0) {
-            if (errno == EINTR) {
-                if (g_stop) return false;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd p{fd, POLLOUT, 0};
+                poll(&p, 1, 50);
                 continue;
             }
             return false;
@@ -208,6 +214,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     const double interval = 1.0 / o.rate;
     int rc = 0;
     do {
