@@ -17,26 +17,6 @@ namespace plotter {
 
 namespace {
 
-// The chart of CurrentChart is loaded in place of `shown`. True when it was; when its bitmap is
-// missing nothing is loaded: CurrentChart goes back to the chart shown, so that the inside test
-// and the automatic choice go on judging the chart on the screen, and the user is told.
-bool LoadChosen(TFrm& frm, const navcore::TChartEntry& shown) {
-    using navcore::CurrentChart;
-    const navcore::TChartEntry chosen = CurrentChart;
-    frm.LoadNewChart();
-    if (CurrentChart.Valid == 0) return CurrentChart.Name == chosen.Name;
-    CurrentChart = shown;
-    CurrentChart.Valid = 0;
-    const std::string path =
-        std::filesystem::path(platform::ResolvePath(navcore::ChartDir + chosen.FileName.str()))
-            .lexically_normal()
-            .string();
-    widgets::MessageBox(
-        "The chart " + chosen.Name.str() + " cannot be shown: its bitmap " + path + " is missing.",
-        "Kelvane", widgets::MB_OK | widgets::MB_ICONWARNING);
-    return false;
-}
-
 // Where a picked chart is placed: the position shown at the window point.
 struct TPlace {
     navcore::TLatLon Pos;
@@ -49,10 +29,11 @@ void ListAndPick(TFrm& frm, navcore::TLatLon pos, int32_t maxDist, std::optional
     if (ChartAvail == nullptr) return;
     if (ChartAvail->FillList(navcore::ChartsNear(pos, maxDist)) == 0) return;
     if (ChartAvail->Choose() != 1) return;
-    const navcore::TChartEntry shown = navcore::CurrentChart;
     navcore::CurrentChart = ChartAvail->Picked;
     navcore::CurrentChart.Valid = 1;
-    if (!LoadChosen(frm, shown)) return;
+    // A chart that cannot be opened is said by the chart view, which keeps the chart shown
+    // current, so that the inside test and the automatic choice judge the chart on the screen.
+    if (!frm.LoadNewChart()) return;
     if (place) frm.PositionMap(place->Pos, place->Window);
     frm.UtilSync();
 }
@@ -92,10 +73,9 @@ void TFrm::FindBestMap1Click(TObject*) {
     there.Lon = pos.Lon;
     there.Course = 0;
     there.Speed = 0;
-    const navcore::TChartEntry shown = navcore::CurrentChart;
     if (!navcore::FindBestChart(there, navcore::CurrentChart) || navcore::CurrentChart.Valid != 1)
         return;
-    if (!LoadChosen(*this, shown)) return;
+    if (!LoadNewChart()) return;
     PositionMap(pos, w);
     UtilSync();
 }

@@ -374,7 +374,7 @@ void TFrm::FormCreate(TObject*) {
     ReadInits();
     BoatColorPending = true;
     // The box of a trace file that cannot be opened shows once the window is up.
-    if (navcore::ShowTrace) StartRecording(true);
+    if (navcore::ShowTrace) StartRecording();
     DashShowUpdate();
     OpenComPort(static_cast<uint8_t>(navcore::ComPort & 0xFF));
     RouteEditing = false;

@@ -287,8 +287,8 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // Today's trace file is being recorded (not an old trace shown).
     bool TraceRecording() const;
     // Starts recording; "Show Trace" and the check mark of "&Trace Boat" := whether it runs. A
-    // file that cannot be opened is said in the error box (deferred: after the handler returns).
-    bool StartRecording(bool deferBox);
+    // file that cannot be opened is said once by the recorder, after the handler returns.
+    bool StartRecording();
     // The trace file chooser, prepared and shown; the file being recorded cannot be deleted from
     // it. Returns its outcome (5 Open, 3 Cancel).
     uint8_t ChooseTraceFile();

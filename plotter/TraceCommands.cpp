@@ -14,36 +14,16 @@
 
 namespace plotter {
 
-namespace {
-
-// A path as the user reads it: "\" turned into "/", the names as they are on disk, "." and ".."
-// taken out.
-std::string NormalPath(const std::string& path) {
-    return std::filesystem::path(platform::ResolvePath(path)).lexically_normal().string();
-}
-
-}  // namespace
-
 bool TFrm::TraceRecording() const {
     return Trace && Trace->Active && !Trace->Viewing;
 }
 
-bool TFrm::StartRecording(bool deferBox) {
+bool TFrm::StartRecording() {
+    // A file that cannot be opened is said by the recorder itself, once, after the handler.
     Trace->StartTrace();
     navcore::ShowTrace = TraceRecording();
     TraceStart1->SetChecked(navcore::ShowTrace);
-    if (navcore::ShowTrace) return true;
-    const int code = Trace->TraceFile.ErrorCode();
-    const std::string text =
-        "Trace not recorded: cannot open " +
-        NormalPath(navcore::TraceDir + navcore::TraceStem(Trace->Today()) + ".TRC") + " (" +
-        (code != 0 ? std::strerror(code) : "error") + ")";
-    if (deferBox) {
-        QTimer::singleShot(0, this, [text] { navcore::ErrorBox(text); });
-    } else {
-        navcore::ErrorBox(text);
-    }
-    return false;
+    return navcore::ShowTrace;
 }
 
 uint8_t TFrm::ChooseTraceFile() {
@@ -59,7 +39,7 @@ void TFrm::TraceStart1Click(TObject*) {
     OldTrace1->SetChecked(false);
     navcore::ShowTrace = !navcore::ShowTrace;
     if (navcore::ShowTrace) {
-        StartRecording(false);
+        StartRecording();
     } else {
         Trace->StopTrace();
         TraceStart1->SetChecked(false);
@@ -83,7 +63,8 @@ void TFrm::OldTrace1Click(TObject*) {
     Trace->ShowOldTrace(stem);
     OldTrace1->SetChecked(Trace->Viewing);
     if (!name.empty() && !Trace->Viewing)
-        navcore::ErrorBox("Cannot show the trace " + NormalPath(navcore::TraceDir + name) + ".");
+        navcore::ErrorBox("Cannot show the trace " +
+                          NormalPath(platform::ResolvePath(navcore::TraceDir + name)) + ".");
 }
 
 void TFrm::ImportTrace1Click(TObject*) {

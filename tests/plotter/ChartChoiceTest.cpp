@@ -266,10 +266,11 @@ TEST_F(ChartChoice, AMissingBitmapKeepsTheChartShownCurrent) {
     EXPECT_EQ(navcore::CurrentChart.FileName, "HARBOUR.BMP");
     EXPECT_EQ(navcore::CurrentChart.Valid, 0);
     EXPECT_EQ(navcore::CurrentChart.Scale, 25000);
+    QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.asked[0].Caption, "Kelvane");
-    EXPECT_EQ(dialogs.asked[0].Text, "The chart Wreck cannot be shown: its bitmap " + home->Dir() +
-                                         "CHARTS/WRECK.BMP is missing.");
+    EXPECT_EQ(dialogs.asked[0].Text, "Cannot open the chart Wreck (" + home->Dir() +
+                                         "CHARTS/WRECK.BMP): the file does not exist.");
     // The boat judged on the chart shown: off Harbour (though still on Wreck), the automatic
     // choice moves on at once.
     navcore::AutoScrollOn = true;

@@ -360,7 +360,7 @@ TEST_F(ChartView, TicksGoOnWhileTheBoxOfTheirChartWaits) {
     frm->ComTimer->Tick();  // the fix: the boat display's chart choice fails
     EXPECT_EQ(boxes, 0) << "not inside the tick";
     QCoreApplication::processEvents();
-    widgets::SetDialogAnswerHook(nullptr);
+    widgets::SetDialogAnswerHook(kvtest::UnexpectedBoxHook());
     frm->SetGpsPort(nullptr);
     EXPECT_EQ(boxes, 1) << "one box of the cause";
     // Each tick reads the fix and once more to find the port dry.

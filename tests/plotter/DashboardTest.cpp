@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,9 @@ class Dashboard : public ::testing::Test {
         plotter::ResetPlotState();
     }
     void Start(const std::string& state = "Dashboard=1\r\n") {
+        // The default chart and trace directories, so that no box says one is missing.
+        std::filesystem::create_directories(home->Path("CHARTS"));
+        std::filesystem::create_directories(home->Path("TRACES"));
         home->Write("KELVANE.INI", "[Program State]\r\n" + state);
         frm = std::make_unique<TFrm>();
         plotter::Frm = frm.get();

@@ -227,8 +227,7 @@ TEST_F(FrmFixture, ReceiverLogThroughThePseudoTerminal) {
     kvtest::Pty pty;
     ASSERT_TRUE(pty.Ok());
     Start(IniWithPort(pty.Slave()));
-    const std::string log =
-        kvtest::ReadFile(std::string(KV_TEST_DATA) + "/nmea/gpsd-ublox-8.log");
+    const std::string log = kvtest::ReadFile(std::string(KV_TEST_DATA) + "/nmea/gpsd-ublox-8.log");
     const kvtest::ExpectedLines e = kvtest::Expected(log);
     ASSERT_FALSE(e.fixes.empty());
     // About a second of a fast receiver at a time, a tick after each.

@@ -53,6 +53,9 @@ class OptionsFixture : public ::testing::Test {
         home->Write("KELVANE.INI", ini);
         // The trace directory of the defaults, so that recording runs and "Show Trace" stays on.
         std::filesystem::create_directories(home->Path("TRACES"));
+        // The chart directories the tests name, so that no box says one is missing.
+        std::filesystem::create_directories(home->Path("CHARTS"));
+        std::filesystem::create_directories(home->Path("MAPS"));
         frm = std::make_unique<TFrm>();
         plotter::Frm = frm.get();
         frm->FormCreate(frm.get());

@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
@@ -22,12 +24,26 @@
 
 namespace kvtest {
 
-// The one application object of the test program.
+// The answer to a box that no test expects: the test fails with the box's text and the box is
+// cancelled, instead of waiting for ever on a display that nobody sees.
+inline widgets::DialogAnswerHook UnexpectedBoxHook() {
+    return [](const widgets::DialogRequest& r) {
+        ADD_FAILURE() << "unexpected box \"" << r.Caption << "\": " << r.Text;
+        return widgets::mrCancel;
+    };
+}
+
+// The one application object of the test program. Until a test answers boxes itself (a
+// DialogRecorder), an unexpected box fails it; the recorder puts that answer back when it goes.
 inline widgets::TApplication& App() {
     static int argc = 1;
     static char name[] = "test_plotter";
     static char* argv[] = {name, nullptr};
-    static widgets::TApplication* app = new widgets::TApplication(argc, argv);
+    static widgets::TApplication* app = [] {
+        auto* a = new widgets::TApplication(argc, argv);
+        if (!widgets::GetDialogAnswerHook()) widgets::SetDialogAnswerHook(UnexpectedBoxHook());
+        return a;
+    }();
     return *app;
 }
 
@@ -107,7 +123,7 @@ class DialogRecorder {
             return answer;
         });
     }
-    ~DialogRecorder() { widgets::SetDialogAnswerHook(nullptr); }
+    ~DialogRecorder() { widgets::SetDialogAnswerHook(UnexpectedBoxHook()); }
     widgets::TModalResult answer = widgets::mrYes;
     std::vector<widgets::DialogRequest> asked;
 };

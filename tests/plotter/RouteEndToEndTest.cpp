@@ -50,6 +50,9 @@ class RouteEndToEnd : public ::testing::Test {
         home = std::make_unique<kvtest::TempHome>();
     }
     void TearDown() override {
+        // Nothing on the way raises a box (a box nobody answers would stop the boat).
+        for (const auto& r : dialogs.asked)
+            ADD_FAILURE() << "box: " << r.Text;
         frm.reset();
         plotter::Frm = nullptr;
         home.reset();
@@ -58,6 +61,7 @@ class RouteEndToEnd : public ::testing::Test {
     }
     void Start(const std::string& setup, const std::string& state = "") {
         std::filesystem::create_directories(home->Path("TRACES"));
+        std::filesystem::create_directories(home->Path("CHARTS"));  // a register with no chart
         home->Write("KELVANE.INI", "[Program Setup]\r\nCom Port=1\r\n" + setup +
                                        "[Program State]\r\nDashboard=1\r\n" + state +
                                        "[Ports]\r\nCOM1=" + pty.SlavePath() + "\r\n");
@@ -98,6 +102,7 @@ class RouteEndToEnd : public ::testing::Test {
 
     testing_serial::Pty pty;
     std::unique_ptr<kvtest::TempHome> home;
+    kvtest::DialogRecorder dialogs;
     std::unique_ptr<plotter::TFrm> frm;
 };
 

@@ -59,6 +59,7 @@ class TraceCommandsTest : public ::testing::Test {
     // Starts the main window and the chooser; the trace directory exists unless told otherwise.
     void Start(const std::string& ini, bool traceDir = true) {
         if (traceDir) fs::create_directory(home->Path("TRACES"));
+        fs::create_directory(home->Path("CHARTS"));
         home->Write("KELVANE.INI", ini);
         frm = std::make_unique<TFrm>();
         plotter::Frm = frm.get();
@@ -133,15 +134,17 @@ TEST_F(TraceCommandsTest, ATraceFileThatCannotBeOpenedLeavesRecordingOffAndIsSai
     EXPECT_FALSE(navcore::ShowTrace) << "the setting follows what really runs";
     EXPECT_FALSE(frm->TraceStart1->Checked()) << "the light reads the check mark";
     EXPECT_FALSE(frm->Trace->Active);
-    const std::string expected = "Trace not recorded: cannot open " + home->Dir() +
+    const std::string expected = "Trace not recorded: cannot create " + home->Dir() +
                                  "TRACES/20240305.TRC (No such file or directory)";
+    EXPECT_TRUE(dialogs.asked.empty()) << "the box waits for the handler to return";
+    QCoreApplication::processEvents();
     EXPECT_EQ(Texts(), std::vector<std::string>{expected});
 
     // The ticks that follow say nothing more.
     for (int i = 0; i < 3; ++i)
         frm->PollGPS();
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked.size(), 1u) << testing::PrintToString(Texts());
 
     frm->FormDestroy(frm.get());
     EXPECT_EQ(navcore::IniReadString("Program State", "Show Trace", "?", home->Path("KELVANE.INI")),
@@ -156,7 +159,7 @@ TEST_F(TraceCommandsTest, StartUpWithoutATraceDirectoryClearsTheSettingAndSaysSo
     QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.asked[0].Caption, "Kelvane");
-    EXPECT_EQ(dialogs.asked[0].Text.rfind("Trace not recorded: cannot open " + home->Dir() +
+    EXPECT_EQ(dialogs.asked[0].Text.rfind("Trace not recorded: cannot create " + home->Dir() +
                                               "TRACES/" + navcore::TraceStem(base::Date()) + ".TRC",
                                           0),
               0u)
@@ -172,7 +175,7 @@ TEST_F(TraceCommandsTest, StartUpWithShowTraceRecords) {
     EXPECT_TRUE(frm->TraceStart1->Checked());
     EXPECT_TRUE(frm->TraceRecording());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_TRUE(dialogs.asked.empty()) << testing::PrintToString(Texts());
 }
 
 // --- Old traces ------------------------------------------------------------------------------
