@@ -21,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,6 +39,34 @@ constexpr uint16_t kLineEvents =
     EV_CTS | EV_DSR | EV_RLSD | EV_RING | EV_RINGTE | EV_CTSS | EV_DSRS | EV_RLSDS;
 constexpr uint16_t kErrorEvents = EV_ERR | EV_BREAK;
 
+// A symbolic link as it stands: a link made anew (by udev or a multiplexer) differs in inode or
+// change time from the one it replaced.
+struct LinkId {
+    bool link = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec changed{};
+
+    bool operator==(const LinkId& o) const {
+        return link == o.link && dev == o.dev && ino == o.ino &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+LinkId LinkOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    return {true, st.st_dev, st.st_ino, st.st_ctim};
+}
+
+// Slave side of a pseudo-terminal (the Unix98 majors 136 to 143).
+bool IsPseudoTerminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
+}
+
 struct Port {
     bool open = false;  // between OpenComm and CloseComm
     int fd = -1;        // -1 while the device is hung up
@@ -47,6 +76,11 @@ struct Port {
 
     bool hungUp = false;
     std::chrono::steady_clock::time_point lastReopenTry{};
+    // A pseudo-terminal does not come back after its other side closed: its number goes to the
+    // next pseudo-terminal opened on the machine, which belongs to another program. Such a
+    // device is reopened only through a link made anew since it was opened.
+    bool pseudo = false;
+    LinkId link;  // the path as it stood when the device was opened
 
     // Input queue: a ring of in.size() bytes.
     std::vector<uint8_t> in;
@@ -251,6 +285,8 @@ void TryReopen(int16_t id, Port& p) {
     const auto now = Now();
     if (now - p.lastReopenTry < kReopenInterval) return;
     p.lastReopenTry = now;
+    const LinkId link = LinkOf(p.path);
+    if (p.pseudo && (!link.link || link == p.link)) return;  // the same name, someone else's
     const int fd = OpenDevice(p.path);
     if (fd < 0) return;
     if (::tcsetattr(fd, TCSANOW, &p.settings) != 0) {
@@ -259,6 +295,8 @@ void TryReopen(int16_t id, Port& p) {
     }
     p.fd = fd;
     p.hungUp = false;
+    p.pseudo = IsPseudoTerminal(fd);
+    p.link = link;
     p.modemOk = true;
     p.countsOk = true;
     TakeLineBaseline(p);
@@ -553,6 +591,7 @@ int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueue) {
     if (p.open) return IE_OPEN;
 
     const std::string path = ComDevice(n);
+    const LinkId link = LinkOf(path);
     const int fd = OpenDevice(path);
     if (fd < 0) return static_cast<int16_t>(fd);
 
@@ -576,6 +615,8 @@ int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueue) {
     p.open = true;
     p.fd = fd;
     p.path = path;
+    p.pseudo = IsPseudoTerminal(fd);
+    p.link = link;
     p.settings = t;
     TakeLineBaseline(p);
     WatchDevice(id, p);

@@ -33,7 +33,11 @@
 // call fails with a negative result and CE_IOE enters the error word; from then on every read or
 // write fails the same way until the same device path can be opened again. That is tried at most
 // once a second, on ReadComm, WriteComm and GetCommError and from the event loop, and the
-// reopened device gets the same settings, so the port comes back by itself.
+// reopened device gets the same settings, so the port comes back by itself. A pseudo-terminal is
+// the exception: once its other side has closed it never comes back, and its number goes to the
+// next pseudo-terminal opened on the machine, which belongs to another program. So a port on a
+// pseudo-terminal is reopened only through a symbolic link made anew since it was opened (as a
+// multiplexer makes one for each new pseudo-terminal), never by the same /dev/pts name.
 //
 // Rates: the CBR_ codes or a rate in bits per second that termios can set. 14400, 56000, 128000
 // and 256000 bit/s are no termios rates: SetCommState refuses them with IE_BAUDRATE and the port

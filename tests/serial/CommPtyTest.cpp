@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 using testing_serial::AllByteValues;
@@ -451,9 +453,26 @@ class CommHangUp : public ::testing::Test {
         std::filesystem::create_symlink(p.SlavePath(), link);
     }
 
+    // Closes the first pseudo-terminal and lets the port notice; then opens pseudo-terminals
+    // until one has the freed number, as the next program to open one would get it. Null when
+    // another program took the number first.
+    std::unique_ptr<Pty> UnplugAndReuseNumber(int16_t id) {
+        const std::string path = first->SlavePath();
+        first->Close();
+        uint8_t buf[16];
+        EXPECT_LT(ReadComm(id, buf, sizeof buf), 0);  // hung up: the device is closed
+        for (int i = 0; i < 8; ++i) {
+            auto next = std::make_unique<Pty>();
+            if (next->SlavePath() == path) return next;
+            spare.push_back(std::move(next));
+        }
+        return nullptr;
+    }
+
     std::filesystem::path dir;
     std::string link;
     std::unique_ptr<Pty> first;
+    std::vector<std::unique_ptr<Pty>> spare;
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
 };
 
@@ -519,6 +538,61 @@ TEST_F(CommHangUp, PortComesBackWithItsSettings) {
     const int other = ::open(second.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(other, 0);
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+}
+
+// A dead pseudo-terminal's number goes to the next one opened: that one belongs to someone else,
+// and an unchanged link to the number does not make it the receiver. A link made anew does.
+TEST_F(CommHangUp, ReusedNumberIsTakenOnlyThroughALinkMadeAnew) {
+    const int16_t id = OpenComm("COM1:", 2048, 2048);
+    ASSERT_EQ(id, 0);
+    const std::unique_ptr<Pty> stranger = UnplugAndReuseNumber(id);
+    if (!stranger) GTEST_SKIP() << "another program took the freed pseudo-terminal number";
+    uint8_t buf[16];
+    for (int i = 0; i < 3; ++i) {
+        now += std::chrono::seconds(2);
+        EXPECT_LT(ReadComm(id, buf, sizeof buf), 0);
+        PumpFor(5);  // the event loop's reopening as well
+    }
+    EXPECT_EQ(GetCommError(id, nullptr), CE_IOE);
+    const int other = ::open(stranger->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "the port holds the stranger's terminal";
+    ::close(other);
+
+    Plug(*stranger);  // plugged in again behind a new link, with the same number
+    now += std::chrono::seconds(2);
+    EXPECT_EQ(ReadComm(id, buf, sizeof buf), 0);
+    EXPECT_EQ(GetCommError(id, nullptr), 0);
+    stranger->Send("ok");
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(PumpUntil([&] {
+        const int16_t r = ReadComm(id, buf, sizeof buf);
+        if (r > 0) got.insert(got.end(), buf, buf + r);
+        return got.size() >= 2;
+    }));
+    EXPECT_EQ(std::string(got.begin(), got.end()), "ok");
+}
+
+// A port named by the pseudo-terminal itself never takes the next one with its number.
+TEST_F(CommHangUp, PseudoTerminalNamedDirectlyStaysHungUp) {
+    SetComDevice(1, first->SlavePath());
+    const int16_t id = OpenComm("COM1:", 2048, 2048);
+    ASSERT_EQ(id, 0);
+    const std::unique_ptr<Pty> stranger = UnplugAndReuseNumber(id);
+    if (!stranger) GTEST_SKIP() << "another program took the freed pseudo-terminal number";
+    uint8_t buf[16];
+    for (int i = 0; i < 3; ++i) {
+        now += std::chrono::seconds(2);
+        EXPECT_LT(WriteComm(id, "x", 1), 0);
+        EXPECT_LT(ReadComm(id, buf, sizeof buf), 0);
+        PumpFor(5);
+    }
+    EXPECT_EQ(GetCommError(id, nullptr), CE_IOE);
+    EXPECT_TRUE(stranger->Receive(1, 20).empty()) << "written to the stranger's terminal";
+    const int other = ::open(stranger->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "the port holds the stranger's terminal";
     ::close(other);
 }
 

@@ -43,6 +43,18 @@ inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000) {
     return true;
 }
 
+// Waits until done() holds or the time is up, without running the event loop: nothing posted
+// meanwhile is delivered.
+inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // Runs the event loop for a while, to show that something does not happen.
 inline void PumpFor(int ms) {
     QElapsedTimer clock;

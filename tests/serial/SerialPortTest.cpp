@@ -16,6 +16,7 @@ using testing_serial::EnsureApp;
 using testing_serial::Pty;
 using testing_serial::PumpFor;
 using testing_serial::PumpUntil;
+using testing_serial::WaitUntil;
 
 namespace {
 
@@ -522,9 +523,11 @@ TEST_F(Vosk, DestroyStopsNotifications) {
         Load(v, TPort::Com1);
         handle = v.WindowHandle();
         pty.Send("x");
-        ASSERT_TRUE(PumpUntil([&] {
+        // Without the event loop, so that the notification is still on its way when the
+        // component goes.
+        ASSERT_TRUE(WaitUntil([&] {
             platform::COMSTAT st;
-            platform::GetCommError(v.CommId(), &st);  // the notification is now on its way
+            platform::GetCommError(v.CommId(), &st);  // posts the notification
             return st.cbInQue == 1;
         }));
     }
