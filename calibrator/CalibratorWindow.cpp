@@ -14,6 +14,7 @@
 #include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
+#include "navcore/SkippedText.h"
 #include "platform/Files.h"
 #include "widgets/ChartBitmap.h"
 #include "widgets/RubberBand.h"
@@ -100,17 +101,6 @@ void ExtrapolateLongitude(int16_t x1, int16_t x2, int32_t q1, int32_t q2, int16_
     left = Wrap32(static_cast<int64_t>(q1) + base::Round(r * e));
     const long double s = Quotient(base::Low16(w - d), cols);
     right = Wrap32(static_cast<int64_t>(q2) - base::Round(s * e));
-}
-
-std::string SkippedChartsText(const std::vector<std::string>& skipped) {
-    if (skipped.empty()) return {};
-    constexpr std::size_t kShown = 20;
-    std::string text = "These entries of the chart register could not be read and are left out:";
-    for (std::size_t i = 0; i < skipped.size() && i < kShown; ++i)
-        text += "\n" + skipped[i];
-    if (skipped.size() > kShown)
-        text += "\n... and " + std::to_string(skipped.size() - kShown) + " more";
-    return text;
 }
 
 std::string RegisterValue(const std::string& fileName, int32_t scale, int32_t tlLat, int32_t tlLong,
@@ -259,7 +249,7 @@ void TFrm::FormCreate(TObject*) {
     if (Application) Application->SetHelpFile(navcore::ProgDir + "KVHELP.HLP");
     PanMode = 0;
     // Entries of the register that could not be read are reported once; the tool goes on.
-    const std::string skipped = SkippedChartsText(navcore::ChartRegSkipped);
+    const std::string skipped = navcore::SkippedChartsText(navcore::ChartRegSkipped);
     if (!skipped.empty()) widgets::MessageBox(skipped, "Warning", MB_OK | MB_ICONWARNING);
 }
 

@@ -11,6 +11,7 @@
 #include "base/Exceptions.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
+#include "navcore/SkippedText.h"
 #include "platform/Profile.h"
 
 namespace tarnictest {
@@ -1017,7 +1018,7 @@ TEST_F(TarnicFixture, ManyBadRegisterEntriesAreCappedAtTwenty) {
     EXPECT_FALSE(Contains(text, "Bad121"));
     EXPECT_EQ(text.substr(text.rfind('\n')), "\n... and 3 more");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21);
-    EXPECT_EQ(calibrator::SkippedChartsText({}), "");
+    EXPECT_EQ(navcore::SkippedChartsText({}), "");
 }
 
 // An entry whose bitmap is missing: the message names the file with its full path, and the
