@@ -269,7 +269,9 @@ void TFrm::FormCloseQuery(TObject*, bool& CanClose) {
     switch (MessageDlg("Calibration not saved. Save?", mtWarning, mbYesNoCancel, 0)) {
         case mrYes:
             EditMap1Click(this);
-            CanClose = true;
+            // Unless "Install Chart" wrote the entry the calibration is not saved: the window
+            // stays open rather than lose it.
+            CanClose = ChtInst->Saved != 0;
             break;
         case mrNo:
             CanClose = true;
@@ -460,14 +462,25 @@ void TFrm::SaveClick(TObject*) {
         ShowWarning("No chart is open. Open a map before saving.");
         return;
     }
-    CalChanged = 0;
     Extrapolate();
+    // The same check as "Install Chart": corners beyond the poles or the date line, or a chart
+    // that is not north-up and east-right, would give an entry the plotter cannot use.
+    const std::string problem = ChartEntryProblem(
+        CurrentChart.Name.str(), CurrentChart.FileName.str(), CurrentChart.Scale,
+        CurrentChart.TLLat, CurrentChart.TLLong, CurrentChart.BRLat, CurrentChart.BRLong);
+    if (!problem.empty()) {
+        widgets::MessageBox(problem, "Save", MB_OK | MB_ICONWARNING);
+        return;
+    }
     const std::string value =
         RegisterValue(CurrentChart.FileName.str(), CurrentChart.Scale, CurrentChart.TLLat,
                       CurrentChart.TLLong, CurrentChart.BRLat, CurrentChart.BRLong);
     if (!navcore::IniWriteString(navcore::kChartRegSection, CurrentChart.Name.str(), value,
                                  navcore::ChartRegFileName))
         throw base::Exception("Unable to write to " + navcore::ChartRegFileName);
+    // Only a written calibration is saved: a refused or failed one is still asked about at
+    // closing.
+    CalChanged = 0;
 }
 
 // ---- The mouse ----------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // zooms in steps, two markers put on points of known position, the read-outs of the last press
 // and of the position under the mouse, the marker nudge buttons, and the commands of the tool in
 // two popup menus. "Calibrate" extrapolates the bitmap's corners from the two markers; "Save"
-// writes the chart's register line.
+// writes the chart's register line, refusing an entry that "Install Chart" would refuse.
 //
 // Pixel coordinates are image pixels: (0, 0) is the image's top-left pixel, X to the right, Y
 // downwards. Position values are signed thousandths of a minute of arc, north and east positive.
