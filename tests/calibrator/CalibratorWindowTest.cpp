@@ -430,6 +430,9 @@ struct SaveRefusalCase {
     const char* m2Long;
     const char* message;
 };
+void PrintTo(const SaveRefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class SaveRefusal : public TarnicFixture, public ::testing::WithParamInterface<SaveRefusalCase> {};
 
 TEST_P(SaveRefusal, NothingIsWritten) {
@@ -1048,6 +1051,9 @@ struct UnsavedCloseCase {
     const char* name;
     std::function<void(TChtInst&)> leave;
 };
+void PrintTo(const UnsavedCloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class UnsavedClose : public TarnicTest, public ::testing::WithParamInterface<UnsavedCloseCase> {};
 
 TEST_P(UnsavedClose, KeepsTheWindowOpen) {
