@@ -14,6 +14,7 @@
 #include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
+#include "navcore/SkippedText.h"
 #include "platform/Files.h"
 #include "widgets/ChartBitmap.h"
 #include "widgets/RubberBand.h"
@@ -100,17 +101,6 @@ void ExtrapolateLongitude(int16_t x1, int16_t x2, int32_t q1, int32_t q2, int16_
     left = Wrap32(static_cast<int64_t>(q1) + base::Round(r * e));
     const long double s = Quotient(base::Low16(w - d), cols);
     right = Wrap32(static_cast<int64_t>(q2) - base::Round(s * e));
-}
-
-std::string SkippedChartsText(const std::vector<std::string>& skipped) {
-    if (skipped.empty()) return {};
-    constexpr std::size_t kShown = 20;
-    std::string text = "These entries of the chart register could not be read and are left out:";
-    for (std::size_t i = 0; i < skipped.size() && i < kShown; ++i)
-        text += "\n" + skipped[i];
-    if (skipped.size() > kShown)
-        text += "\n... and " + std::to_string(skipped.size() - kShown) + " more";
-    return text;
 }
 
 std::string RegisterValue(const std::string& fileName, int32_t scale, int32_t tlLat, int32_t tlLong,
@@ -259,7 +249,7 @@ void TFrm::FormCreate(TObject*) {
     if (Application) Application->SetHelpFile(navcore::ProgDir + "KVHELP.HLP");
     PanMode = 0;
     // Entries of the register that could not be read are reported once; the tool goes on.
-    const std::string skipped = SkippedChartsText(navcore::ChartRegSkipped);
+    const std::string skipped = navcore::SkippedChartsText(navcore::ChartRegSkipped);
     if (!skipped.empty()) widgets::MessageBox(skipped, "Warning", MB_OK | MB_ICONWARNING);
 }
 
@@ -279,7 +269,9 @@ void TFrm::FormCloseQuery(TObject*, bool& CanClose) {
     switch (MessageDlg("Calibration not saved. Save?", mtWarning, mbYesNoCancel, 0)) {
         case mrYes:
             EditMap1Click(this);
-            CanClose = true;
+            // Unless "Install Chart" wrote the entry the calibration is not saved: the window
+            // stays open rather than lose it.
+            CanClose = ChtInst->Saved != 0;
             break;
         case mrNo:
             CanClose = true;
@@ -470,14 +462,25 @@ void TFrm::SaveClick(TObject*) {
         ShowWarning("No chart is open. Open a map before saving.");
         return;
     }
-    CalChanged = 0;
     Extrapolate();
+    // The same check as "Install Chart": corners beyond the poles or the date line, or a chart
+    // that is not north-up and east-right, would give an entry the plotter cannot use.
+    const std::string problem = ChartEntryProblem(
+        CurrentChart.Name.str(), CurrentChart.FileName.str(), CurrentChart.Scale,
+        CurrentChart.TLLat, CurrentChart.TLLong, CurrentChart.BRLat, CurrentChart.BRLong);
+    if (!problem.empty()) {
+        widgets::MessageBox(problem, "Save", MB_OK | MB_ICONWARNING);
+        return;
+    }
     const std::string value =
         RegisterValue(CurrentChart.FileName.str(), CurrentChart.Scale, CurrentChart.TLLat,
                       CurrentChart.TLLong, CurrentChart.BRLat, CurrentChart.BRLong);
     if (!navcore::IniWriteString(navcore::kChartRegSection, CurrentChart.Name.str(), value,
                                  navcore::ChartRegFileName))
         throw base::Exception("Unable to write to " + navcore::ChartRegFileName);
+    // Only a written calibration is saved: a refused or failed one is still asked about at
+    // closing.
+    CalChanged = 0;
 }
 
 // ---- The mouse ----------------------------------------------------------------------------------

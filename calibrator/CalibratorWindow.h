@@ -2,7 +2,7 @@
 // zooms in steps, two markers put on points of known position, the read-outs of the last press
 // and of the position under the mouse, the marker nudge buttons, and the commands of the tool in
 // two popup menus. "Calibrate" extrapolates the bitmap's corners from the two markers; "Save"
-// writes the chart's register line.
+// writes the chart's register line, refusing an entry that "Install Chart" would refuse.
 //
 // Pixel coordinates are image pixels: (0, 0) is the image's top-left pixel, X to the right, Y
 // downwards. Position values are signed thousandths of a minute of arc, north and east positive.
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "widgets/Forms.h"
 #include "widgets/Menus.h"
@@ -53,10 +52,6 @@ void ExtrapolateLatitude(int16_t y1, int16_t y2, int32_t p1, int32_t p2, int16_t
 // (columns x1, x2; longitudes q1, q2); the greater longitude on the right-hand column.
 void ExtrapolateLongitude(int16_t x1, int16_t x2, int32_t q1, int32_t q2, int16_t w, int32_t& left,
                           int32_t& right);
-
-// The message for the register entries that could not be read at start-up: an explanation, at
-// most 20 of them, then "... and N more"; empty when there are none.
-std::string SkippedChartsText(const std::vector<std::string>& skipped);
 
 // The bitmap of a register entry, as a full path relative to the current directory; raises
 // EFOpenError naming the full path when there is no such file, or the chart when the entry

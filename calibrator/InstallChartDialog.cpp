@@ -90,6 +90,7 @@ TChtInst::TChtInst() {
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
+    SetCancelOutcome(Saved, 0);
 }
 
 void TChtInst::FormCreate(TObject*) {
@@ -117,44 +118,67 @@ std::string ChartNameProblem(const std::string& name) {
     return {};
 }
 
-std::string TChtInst::EntryProblem() const {
-    const std::string nameProblem = ChartNameProblem(CName->Text());
-    if (!nameProblem.empty()) return nameProblem + " Nothing was saved.";
-    std::string file = CFile->Text();
+namespace {
+
+constexpr const char* kNothingSaved = " Nothing was saved.";
+
+// The corners in register order: upper-left latitude and longitude, lower-right ones.
+struct CornerName {
+    bool isLat;
+    const char* name;  // the corner's name at the start of a message
+    const char* what;  // the same within a sentence
+};
+constexpr CornerName kCorners[4] = {{true, "Upper-left latitude", "upper-left latitude"},
+                                    {false, "Upper-left longitude", "upper-left longitude"},
+                                    {true, "Lower-right latitude", "lower-right latitude"},
+                                    {false, "Lower-right longitude", "lower-right longitude"}};
+
+}  // namespace
+
+std::string ChartEntryProblem(const std::string& name, const std::string& fileName, int32_t scale,
+                              int32_t tlLat, int32_t tlLong, int32_t brLat, int32_t brLong) {
+    const std::string nameProblem = ChartNameProblem(name);
+    if (!nameProblem.empty()) return nameProblem + kNothingSaved;
+    std::string file = fileName;
     navcore::TrimBlanks(file);
-    if (file.empty()) return "The chart's bitmap file is missing. Nothing was saved.";
+    if (file.empty()) return std::string("The chart's bitmap file is missing.") + kNothingSaved;
+    if (scale < 1)
+        return "The scale '" + base::IntToStr(scale) + "' must be 1 or more." + kNothingSaved;
+    const int32_t value[4] = {tlLat, tlLong, brLat, brLong};
+    for (int i = 0; i < 4; ++i)
+        if (!navcore::CoordWithinLimit(value[i], kCorners[i].isLat))
+            return navcore::CoordLimitMessage(kCorners[i].name, kCorners[i].isLat) + kNothingSaved;
+    // The plotter finds a position only strictly inside the corners.
+    if (tlLat <= brLat)
+        return std::string("The upper-left corner must lie north of the lower-right one.") +
+               kNothingSaved;
+    if (tlLong >= brLong)
+        return std::string("The upper-left corner must lie west of the lower-right one.") +
+               kNothingSaved;
+    return {};
+}
+
+std::string TChtInst::EntryProblem() const {
+    // The texts first: a field that does not convert is named as it stands.
     const std::string scale = CScale->Text();
-    if (scale.empty()) return "The chart's scale is missing. Nothing was saved.";
     int32_t n = 0;
+    if (scale.empty()) return std::string("The chart's scale is missing.") + kNothingSaved;
     if (!base::TryStrToInt(scale, n))
-        return "The scale '" + scale + "' is not a number. Nothing was saved.";
-    if (n == 0) return "The scale '" + scale + "' must be 1 or more. Nothing was saved.";
-    const struct {
-        const TMaskEdit* field;
-        bool isLat;
-        const char* name;  // the field's name at the start of a message
-        const char* what;  // the same within a sentence
-    } corners[] = {{CTLat, true, "Upper-left latitude", "upper-left latitude"},
-                   {CTLong, false, "Upper-left longitude", "upper-left longitude"},
-                   {CBLat, true, "Lower-right latitude", "lower-right latitude"},
-                   {CBLong, false, "Lower-right longitude", "lower-right longitude"}};
+        return "The scale '" + scale + "' is not a number." + kNothingSaved;
+    const TMaskEdit* fields[4] = {CTLat, CTLong, CBLat, CBLong};
     int32_t value[4] = {};
     for (int i = 0; i < 4; ++i) {
-        const auto& c = corners[i];
-        if (!c.field->IsComplete())
-            return std::string("The ") + c.what + " is incomplete. Nothing was saved.";
+        const CornerName& c = kCorners[i];
+        if (!fields[i]->IsComplete())
+            return std::string("The ") + c.what + " is incomplete." + kNothingSaved;
         try {
-            value[i] = ReadCoordField(*c.field, c.isLat, c.name);
+            value[i] = ReadCoordField(*fields[i], c.isLat, c.name);
         } catch (const base::EConvertError& e) {
-            return Sentence(e.Message()) + " Nothing was saved.";
+            return Sentence(e.Message()) + kNothingSaved;
         }
     }
-    // The plotter finds a position only strictly inside the corners.
-    if (value[0] <= value[2])
-        return "The upper-left corner must lie north of the lower-right one. Nothing was saved.";
-    if (value[1] >= value[3])
-        return "The upper-left corner must lie west of the lower-right one. Nothing was saved.";
-    return {};
+    return ChartEntryProblem(CName->Text(), CFile->Text(), n, value[0], value[1], value[2],
+                             value[3]);
 }
 
 void TChtInst::SaveClick(TObject*) {
@@ -168,6 +192,7 @@ void TChtInst::SaveClick(TObject*) {
     if (!navcore::IniWriteString(navcore::kChartRegSection, CName->Text(), EntryValue(),
                                  navcore::ChartRegFileName))
         throw base::Exception("Unable to write to " + navcore::ChartRegFileName);
+    Saved = 1;
     Close();
 }
 

@@ -3,6 +3,7 @@
 // "Delete" removes the entry of the name, "Cancel" closes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "widgets/FileListBox.h"
@@ -34,6 +35,9 @@ class TChtInst : public widgets::TForm {
     widgets::TButton* Cancel;
     widgets::TButton* DelMap;
     widgets::TFileListBox* Files;  // the "*.BMP" files of the chart directory
+    // 1 when the last modal showing ended by a "Save" that wrote the entry; 0 when by "Cancel",
+    // "Delete" or any other close (every modal showing starts at 0).
+    int16_t Saved = 0;
 
     // The chart directory becomes the file list's directory and the current directory.
     void FormCreate(widgets::TObject* Sender);
@@ -48,16 +52,22 @@ class TChtInst : public widgets::TForm {
     void CancelClick(widgets::TObject* Sender);
     void FilesDblClick(widgets::TObject* Sender);
 
-    // Why the entry in the fields cannot be registered: a name missing or one the register
-    // cannot keep, no bitmap file, a scale missing, not an integer or 0, a corner incomplete
-    // or out of range, an upper-left corner not north-west of the lower-right one; empty when
-    // it can.
+    // Why the entry in the fields cannot be registered: a scale missing or not an integer, a
+    // corner incomplete or not a coordinate, else ChartEntryProblem of the converted fields;
+    // empty when it can.
     std::string EntryProblem() const;
     // The register value of the fields: file;scale;TLLat;TLLong;BRLat;BRLong; (at most 255).
     std::string EntryValue() const;
 };
 
 extern TChtInst* ChtInst;
+
+// Why an entry of these values cannot be registered: a name the register cannot keep
+// (ChartNameProblem), no bitmap file, a scale under 1, a corner beyond 90 degrees of latitude or
+// 180 of longitude, an upper-left corner not north-west of the lower-right one; empty when it
+// can. The one check of every entry the calibrator writes.
+std::string ChartEntryProblem(const std::string& name, const std::string& fileName, int32_t scale,
+                              int32_t tlLat, int32_t tlLong, int32_t brLat, int32_t brLong);
 
 // Why a chart's name cannot be a key of the register (empty, holding "=", beginning with ";" or
 // "[" once trimmed); empty when it can.

@@ -76,10 +76,9 @@ TPackedCoord TypedTextToPacked(std::string_view text, bool isLat, std::string_vi
     if (thou < 0 || thou >= 60000) {
         throw base::EConvertError(name + ": minutes must be under 60.");
     }
-    const int32_t maxDeg = isLat ? 90 : 180;
-    if (deg < 0 || deg > maxDeg || (deg == maxDeg && thou != 0)) {
-        throw base::EConvertError(name + ": " + (isLat ? "a latitude" : "a longitude") +
-                                  " is at most " + std::to_string(maxDeg) + kDegreeSign + ".");
+    // A typed text has at most 999 degrees: the value fits in 32 bits.
+    if (deg < 0 || !CoordWithinLimit(deg * kUnitsPerDegree + thou, isLat)) {
+        throw base::EConvertError(CoordLimitMessage(field, isLat));
     }
     const char letter = text.size() >= 9 ? text[8] : ' ';
     const bool ok = isLat ? (letter == 'N' || letter == 'S') : (letter == 'E' || letter == 'W');
@@ -88,6 +87,17 @@ TPackedCoord TypedTextToPacked(std::string_view text, bool isLat, std::string_vi
                                   (isLat ? "N or S." : "E or W."));
     }
     return p;
+}
+
+bool CoordWithinLimit(int32_t value, bool isLat) {
+    // 64 bits: the most negative value has no 32-bit magnitude.
+    const int64_t mag = value < 0 ? -int64_t{value} : int64_t{value};
+    return mag <= int64_t{isLat ? 90 : 180} * kUnitsPerDegree;
+}
+
+std::string CoordLimitMessage(std::string_view field, bool isLat) {
+    return std::string(field) + ": " +
+           (isLat ? "a latitude is at most 90" : "a longitude is at most 180") + kDegreeSign + ".";
 }
 
 std::string CoordDisplay(TPackedCoord p, bool isLat) {

@@ -23,6 +23,12 @@ TPackedCoord EditTextToPacked(std::string_view text);
 // beyond 90 degrees, a longitude beyond 180, minutes of 60 or more, and a hemisphere letter
 // other than N/S (isLat) or E/W. field is the user's name of the field ("Latitude").
 TPackedCoord TypedTextToPacked(std::string_view text, bool isLat, std::string_view field);
+// Whether a position value lies within 90 degrees of the equator (isLat) or 180 of the prime
+// meridian.
+bool CoordWithinLimit(int32_t value, bool isLat);
+// "<field>: a latitude is at most 90°." or the same of a longitude and 180°: the message of a
+// coordinate beyond its limit.
+std::string CoordLimitMessage(std::string_view field, bool isLat);
 // At most 12 characters: "50°30.000 N", "004° 5.250 W" (degree sign 0xB0).
 std::string CoordDisplay(TPackedCoord p, bool isLat);
 std::string CoordText(int32_t value, bool isLat);

@@ -9,6 +9,7 @@
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
+#include "navcore/SkippedText.h"
 #include "platform/Comm.h"
 #include "platform/Files.h"
 #include "plotter/AboutBox.h"
@@ -27,17 +28,9 @@ namespace {
 constexpr int32_t kMainHelp = 1000;
 constexpr const char* kProgramState = "Program State";
 constexpr const char* kProgramSetup = "Program Setup";
-// Register entries named in a start-up message at most; the rest are counted.
-constexpr std::size_t kSkippedShown = 20;
-
 // One warning box for the entries of a register that were left out at loading.
-void ShowSkipped(const std::vector<std::string>& skipped, const std::string& heading) {
-    if (skipped.empty()) return;
-    std::string text = heading;
-    for (std::size_t i = 0; i < skipped.size() && i < kSkippedShown; ++i)
-        text += "\n" + skipped[i];
-    if (skipped.size() > kSkippedShown)
-        text += "\n... and " + std::to_string(skipped.size() - kSkippedShown) + " more";
+void ShowSkipped(const std::string& text) {
+    if (text.empty()) return;
     widgets::MessageBox(text, "Kelvane", widgets::MB_OK | widgets::MB_ICONWARNING);
 }
 
@@ -539,14 +532,14 @@ bool TFrm::EndBySignal() {
 }
 
 void TFrm::ShowSkippedCharts() {
-    ShowSkipped(navcore::ChartRegSkipped,
-                "These entries of the chart register could not be read and are left out:");
+    ShowSkipped(navcore::SkippedChartsText(navcore::ChartRegSkipped));
 }
 
 void TFrm::ShowSkippedRoutes() {
     if (Routes == nullptr) return;
-    ShowSkipped(Routes->Skipped(), "These entries of the route register " +
-                                       navcore::RouteRegFileName + " are left out:");
+    ShowSkipped(navcore::SkippedEntriesText(
+        "These entries of the route register " + navcore::RouteRegFileName + " are left out:",
+        Routes->Skipped()));
 }
 
 // --- Status line -----------------------------------------------------------------------------

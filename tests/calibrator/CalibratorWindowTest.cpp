@@ -11,6 +11,7 @@
 #include "base/Exceptions.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
+#include "navcore/SkippedText.h"
 #include "platform/Profile.h"
 
 namespace tarnictest {
@@ -399,6 +400,96 @@ TEST_F(TarnicTest, FailedRegisterWriteShowsUnableToWrite) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(Contains(dialogs[0].Text, "Unable to write to " + navcore::ChartRegFileName));
     EXPECT_EQ(frm->CalChanged, 0);
+}
+
+// A written calibration is saved; one whose write failed is still unsaved.
+TEST_F(TarnicTest, FailedWriteAfterCalibrateLeavesTheCalibrationUnsaved) {
+    OpenAndPlaceMarkers();
+    CalibrateWorkedExample();
+    ASSERT_EQ(frm->CalChanged, 1);
+    const std::string registered = navcore::ChartRegFileName;
+    navcore::ChartRegFileName = home + "NO_SUCH_DIR/KELCHART.DIR";
+    frm->Save->Click();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs[0].Text, "Unable to write to " + navcore::ChartRegFileName));
+    EXPECT_EQ(frm->CalChanged, 1);
+    navcore::ChartRegFileName = registered;
+    frm->Save->Click();
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(frm->CalChanged, 0);
+}
+
+// "Save" of a calibration whose corners no plotter could use: refused as "Install Chart" refuses
+// such an entry, nothing written, the calibration still unsaved.
+struct SaveRefusalCase {
+    const char* name;
+    int32_t x1, y1, x2, y2;  // the markers' pixels on the 600 x 400 chart
+    const char* m1Lat;
+    const char* m1Long;
+    const char* m2Lat;
+    const char* m2Long;
+    const char* message;
+};
+void PrintTo(const SaveRefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class SaveRefusal : public TarnicFixture, public ::testing::WithParamInterface<SaveRefusalCase> {};
+
+TEST_P(SaveRefusal, NothingIsWritten) {
+    WriteRegister(kHarbourLine);
+    CreateForms();
+    const SaveRefusalCase& c = GetParam();
+    OpenChart("Harbour");
+    PlaceMarker(1, c.x1, c.y1);
+    PlaceMarker(2, c.x2, c.y2);
+    modalActions.push_back(CalibrateWith(c.m1Lat, c.m1Long, c.m2Lat, c.m2Long));
+    frm->MCal->Click();
+    ASSERT_TRUE(dialogs.empty()) << "Calibrate takes these positions: " << dialogs[0].Text;
+    ASSERT_EQ(frm->CalChanged, 1);
+    frm->Save->Click();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs[0].Text, c.message)) << dialogs[0].Text;
+    EXPECT_TRUE(Contains(dialogs[0].Text, "Nothing was saved.")) << dialogs[0].Text;
+    EXPECT_EQ(dialogs[0].Caption, "Save");
+    EXPECT_EQ(ReadFile(RegisterFile()), std::string("[RegisterdCharts]\r\n") + kHarbourLine);
+    EXPECT_EQ(frm->CalChanged, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, SaveRefusal,
+    ::testing::Values(
+        // Half a degree beyond each marker: 89°45' N and 88°45' N give 90°15' N at the top.
+        SaveRefusalCase{"BeyondTheNorthPole", 150, 100, 450, 300, "08945000n", "01000000e",
+                        "08845000n", "01100000e", "Upper-left latitude: a latitude is at most 90"},
+        SaveRefusalCase{"BeyondTheSouthPole", 150, 100, 450, 300, "08845000s", "01000000e",
+                        "08945000s", "01100000e", "Lower-right latitude: a latitude is at most 90"},
+        // 179°00' E and 179°45' E: the right edge at 180°07.500' E.
+        SaveRefusalCase{"EastBeyondTheDateLine", 150, 100, 450, 300, "05000000n", "17900000e",
+                        "04900000n", "17945000e",
+                        "Lower-right longitude: a longitude is at most 180"},
+        SaveRefusalCase{"WestBeyondTheDateLine", 150, 100, 450, 300, "05000000n", "17945000w",
+                        "04900000n", "17900000w",
+                        "Upper-left longitude: a longitude is at most 180"},
+        // Markers 20 rows apart, 30° apart: the top at 315° N, which a coordinate text would
+        // keep as 59° N.
+        SaveRefusalCase{"FarBeyondThePole", 150, 190, 450, 210, "03000000n", "01000000e",
+                        "00000000n", "01100000e", "Upper-left latitude: a latitude is at most 90"}),
+    [](const ::testing::TestParamInfo<SaveRefusalCase>& i) { return std::string(i.param.name); });
+
+// "Save" without "Calibrate" from an entry of no height: the markers take its corners, so the
+// corners are again of no height; refused like the same entry in "Install Chart".
+TEST_F(TarnicFixture, SaveOfAChartOfNoHeightIsRefused) {
+    const std::string flat = "Flat=HARBOUR.BMP;25000;05000000N;00900000E;05000000N;01200000E;\r\n";
+    WriteRegister(flat);
+    CreateForms();
+    OpenChart("Flat");
+    PlaceMarker(1, 150, 100);
+    PlaceMarker(2, 450, 300);
+    frm->Save->Click();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Text,
+              "The upper-left corner must lie north of the lower-right one. Nothing was saved.");
+    EXPECT_EQ(ReadFile(RegisterFile()), "[RegisterdCharts]\r\n" + flat);
 }
 
 TEST_F(TarnicTest, BitmapThatIsNotABmpShowsAnErrorAndKeepsTheView) {
@@ -954,6 +1045,60 @@ TEST_F(TarnicTest, CloseQueryAnswers) {
                          "Harbour=HARBOUR.BMP;25000;05030000N;00930000E;04830000N;01130000E;"));
 }
 
+// "Save?" answered Yes at closing, and "Install Chart" left without writing the entry: the
+// window stays open with the calibration.
+struct UnsavedCloseCase {
+    const char* name;
+    std::function<void(TChtInst&)> leave;
+};
+void PrintTo(const UnsavedCloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class UnsavedClose : public TarnicTest, public ::testing::WithParamInterface<UnsavedCloseCase> {};
+
+TEST_P(UnsavedClose, KeepsTheWindowOpen) {
+    OpenAndPlaceMarkers();
+    CalibrateWorkedExample();
+    ASSERT_EQ(frm->CalChanged, 1);
+    frm->Show();
+    const int showings = modalShowings;
+    answers.push_back(widgets::mrYes);
+    modalActions.push_back([](widgets::TForm& f) { f.Close(); });  // "Load Chart": no choice
+    modalActions.push_back([this](widgets::TForm& f) {
+        auto* d = dynamic_cast<TChtInst*>(&f);
+        ASSERT_NE(d, nullptr);
+        GetParam().leave(*d);
+        // Whatever the dialog left, the user then closes it.
+        if (d->Modal() && d->ModalResult() == widgets::mrNone) d->Cancel->Click();
+    });
+    frm->Close();
+    EXPECT_EQ(modalShowings, showings + 2);
+    EXPECT_TRUE(frm->Visible());
+    EXPECT_EQ(halts, 0);
+    EXPECT_EQ(frm->CalChanged, 1);
+    EXPECT_FALSE(Contains(ReadFile(RegisterFile()), "05030000N"));
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs[0].Text, "Calibration not saved. Save?");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, UnsavedClose,
+    ::testing::Values(UnsavedCloseCase{"Cancel", [](TChtInst& d) { d.Cancel->Click(); }},
+                      UnsavedCloseCase{"WindowManagerClose", [](TChtInst& d) { d.close(); }},
+                      // A refused entry keeps the dialog open; the user gives up.
+                      UnsavedCloseCase{"SaveRefused",
+                                       [](TChtInst& d) {
+                                           d.CScale->SetText("0");
+                                           d.Save->Click();
+                                       }},
+                      UnsavedCloseCase{"SaveFailed",
+                                       [](TChtInst& d) {
+                                           navcore::ChartRegFileName = "/nonexistent/KELCHART.DIR";
+                                           d.Save->Click();
+                                       }},
+                      UnsavedCloseCase{"Delete", [](TChtInst& d) { d.DelMap->Click(); }}),
+    [](const ::testing::TestParamInfo<UnsavedCloseCase>& i) { return std::string(i.param.name); });
+
 TEST_F(TarnicTest, QuitClosesAndHalts) {
     frm->Show();
     frm->Quit1->Click();
@@ -1017,7 +1162,7 @@ TEST_F(TarnicFixture, ManyBadRegisterEntriesAreCappedAtTwenty) {
     EXPECT_FALSE(Contains(text, "Bad121"));
     EXPECT_EQ(text.substr(text.rfind('\n')), "\n... and 3 more");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21);
-    EXPECT_EQ(calibrator::SkippedChartsText({}), "");
+    EXPECT_EQ(navcore::SkippedChartsText({}), "");
 }
 
 // An entry whose bitmap is missing: the message names the file with its full path, and the

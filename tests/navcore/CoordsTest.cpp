@@ -239,4 +239,29 @@ TEST(Coords, TypedTextIsCheckedForItsKind) {
     EXPECT_THROW(navcore::TypedTextToPacked("0A030000N", true, "Latitude"), base::EConvertError);
 }
 
+// Position values against the limits of a chart corner: 90° of latitude is 5400000 units,
+// 180° of longitude 10800000.
+TEST(Coords, CoordWithinLimit) {
+    struct Case {
+        int32_t value;
+        bool isLat;
+        bool within;
+    };
+    const Case cases[] = {
+        {5400000, true, true},     {-5400000, true, true},   {5400001, true, false},
+        {-5400001, true, false},   {0, true, true},          {10800000, false, true},
+        {-10800000, false, true},  {10800001, false, false}, {-10800001, false, false},
+        {5400001, false, true},    {INT32_MIN, true, false}, {INT32_MIN, false, false},
+        {INT32_MAX, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + (c.isLat ? " lat" : " long"));
+        EXPECT_EQ(navcore::CoordWithinLimit(c.value, c.isLat), c.within);
+    }
+    EXPECT_EQ(navcore::CoordLimitMessage("Upper-left latitude", true),
+              "Upper-left latitude: a latitude is at most 90\xB0.");
+    EXPECT_EQ(navcore::CoordLimitMessage("Lower-right longitude", false),
+              "Lower-right longitude: a longitude is at most 180\xB0.");
+}
+
 }  // namespace
