@@ -535,7 +535,6 @@ void TFrm::RouteNewClick(TObject*) {}
 void TFrm::ImportTrace1Click(TObject*) {}
 void TFrm::Finish1Click(TObject*) {}
 void TFrm::RteEdit1Click(TObject*) {}
-void TFrm::RteList1Click(TObject*) {}
 void TFrm::RouteDel1Click(TObject*) {}
 void TFrm::RouteIns1Click(TObject*) {}
 void TFrm::RouteAdd1Click(TObject*) {}
