@@ -1,6 +1,7 @@
 #include "plotter/WaypointTable.h"
 
 #include <QFontMetrics>
+#include <QStyle>
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -249,8 +250,10 @@ void TFrm::RteList1Click(TObject*) {
             BrowseTitles[c] = WaypointTitles[c];
             BrowseWidths[c] = WaypointWidths[c];
         }
-        // The number columns widen to their widest text as shown, in the grid's font.
+        // The number columns widen to their widest text as shown, in the grid's font, with the
+        // margins that the grid keeps around a cell's text.
         const QFontMetrics fm(g.font());
+        const int32_t margin = 2 * (g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
         for (int32_t c = wcLat; c < wcCount; ++c) {
             int32_t w = WaypointWidths[static_cast<size_t>(c)];
             for (int32_t r = 1; r <= sum; ++r) {
@@ -258,7 +261,7 @@ void TFrm::RteList1Click(TObject*) {
                     c <= wcXte && r < sum
                         ? FormatMaskText(WaypointMasks[static_cast<size_t>(c)], g.Cells(c, r))
                         : g.Cells(c, r);
-                w = std::max(w, fm.horizontalAdvance(ToQt(text)) + 6);
+                w = std::max(w, fm.horizontalAdvance(ToQt(text)) + margin);
             }
             BrowseWidths[static_cast<size_t>(c)] = static_cast<uint8_t>(std::min(w, 255));
         }

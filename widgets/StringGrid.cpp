@@ -112,6 +112,7 @@ TStringGrid::TStringGrid(QWidget* parent) : TControlOf<QTableWidget>(parent), ca
     // The corner shows the text of cell (0, 0).
     if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(this);
     font_.OnChange = [this] { ApplyFont(); };
+    ApplyFont();  // the cells and what OnDrawCell writes share one font
     Rebuild();
 }
 
@@ -122,6 +123,9 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
     if (corner != nullptr && event->type() == QEvent::Paint) {
         QStyleOptionHeader opt;
         opt.initFrom(corner);
+        // Drawn as a title of the fixed row (the corner button itself is disabled).
+        opt.palette = horizontalHeader()->palette();
+        opt.state = QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_Horizontal;
         opt.rect = corner->rect();
         opt.position = QStyleOptionHeader::OnlyOneSection;
         opt.text = ToQt(Cells(0, 0));

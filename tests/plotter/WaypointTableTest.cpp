@@ -3,7 +3,7 @@
 // the route changes, the limit shown in thousandths, wide sums and the divisions by zero.
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
+#include <QAbstractItemView>
 #include <functional>
 #include <memory>
 #include <string>
@@ -299,13 +299,10 @@ TEST_F(WaypointTable, LongRoutesShowTheirWholeLengthAndTime) {
         EXPECT_EQ(b.Grid->Cells(6, 3), "1500.0nm");
         EXPECT_EQ(b.Grid->Cells(7, 3), "250:00:00");
         EXPECT_EQ(b.Grid->Cells(4, 3), "06.0kt");
-        // Each display-only text fits its column.
-        const QFontMetrics fm(b.Grid->font());
-        for (int32_t col = 4; col <= 8; ++col) {
-            const std::string text = b.Grid->Cells(col, 3);
-            EXPECT_LE(fm.horizontalAdvance(widgets::ToQt(text)) + 4, b.Grid->ColWidths(col))
-                << text;
-        }
+        // Every column is as wide as the grid's own measure of its widest cell.
+        QAbstractItemView& view = *b.Grid;
+        for (int32_t col = 2; col <= 8; ++col)
+            EXPECT_LE(view.sizeHintForColumn(col - 1), b.Grid->ColWidths(col)) << col;
     });
 }
 

@@ -46,6 +46,11 @@ TEST_F(StringGridTest, FixedRowAndColumnShowTheirCellsInTheTitles) {
     grid.SetCells(2, 3, "x");
     EXPECT_EQ(grid.Cells(1, 0), "Name");
     EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), "Name");
+    // Cell (0, 0) is drawn in the corner above the row names.
+    grid.SetCells(0, 0, "");
+    const QImage blank = kvtest::Grab(&grid).copy(2, 2, 30, 12);
+    grid.SetCells(0, 0, "Id");
+    EXPECT_GT(kvtest::DifferingPixels(blank, kvtest::Grab(&grid).copy(2, 2, 30, 12)), 5);
     EXPECT_EQ(grid.verticalHeaderItem(1)->text(), "wp 1");
     EXPECT_EQ(grid.item(2, 1)->text(), "x");
     // Outside the grid: nothing kept, nothing raised.
