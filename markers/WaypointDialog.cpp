@@ -13,6 +13,8 @@ namespace markers {
 
 using namespace widgets;
 
+TRteEdFrm* RteEdFrm = nullptr;
+
 namespace {
 
 TLabel* MakeLabel(QWidget* parent, int32_t left, int32_t top, const std::string& caption) {
@@ -38,27 +40,24 @@ TMaskEdit* MakeField(QWidget* parent, int32_t left, int32_t top, int32_t width,
     return e;
 }
 
-// A whole number typed into a number field; the message names the field.
-int32_t FieldInt(const std::string& text, const std::string& field) {
+}  // namespace
+
+int32_t WaypointFieldInt(const std::string& text, const std::string& field) {
     int32_t v = 0;
     if (!base::TryStrToInt(text, v))
         throw base::EConvertError(field + ": '" + text + "' is not a whole number.");
     return v;
 }
 
-// Tenths of a knot as the speed field shows them, within its three digits.
-std::string SpeedText(const base::Real48& speed) {
+std::string WaypointSpeedText(const base::Real48& speed) {
     const long double t = speed.Value() * 10;
     const int32_t tenths = !(t > 0) ? 0 : t >= 999 ? 999 : base::Round(t);
     return navcore::IntToPadded(tenths, '0', 3);
 }
 
-// Thousandths of a nautical mile within the limit field's four digits.
-std::string XteText(int32_t xte) {
+std::string WaypointXteText(int32_t xte) {
     return navcore::IntToPadded(std::clamp<int32_t>(xte, 0, 9999), '0', 4);
 }
-
-}  // namespace
 
 TRteEdFrm::TRteEdFrm() {
     setObjectName("RteEdFrm");
@@ -122,9 +121,9 @@ TRteEdFrm::TRteEdFrm() {
 void TRteEdFrm::FillFrom(const TWaypoint& w) {
     RTLat->SetText(navcore::PackedToEditText(navcore::PackCoord(w.Lat), true));
     RTLong->SetText(navcore::PackedToEditText(navcore::PackCoord(w.Lon), false));
-    xteShown_ = XteText(w.XteMax);
+    xteShown_ = WaypointXteText(w.XteMax);
     RTXTE->SetText(xteShown_);
-    speedShown_ = SpeedText(w.Speed);
+    speedShown_ = WaypointSpeedText(w.Speed);
     RTSpeed->SetText(speedShown_);
     RTText->SetText(w.Text.str());
     PosGroup->SetVisible(true);
@@ -157,10 +156,10 @@ void TRteEdFrm::ConvertFields() {
     }
     const std::string speed = RTSpeed->Text();
     f.SpeedKept = !speedShown_.empty() && speed == speedShown_;
-    f.Tenths = FieldInt(speed, "Speed");
+    f.Tenths = WaypointFieldInt(speed, "Speed");
     const std::string xte = RTXTE->Text();
     f.XteKept = !xteShown_.empty() && xte == xteShown_;
-    f.XteMax = FieldInt(xte, "XTE Max");
+    f.XteMax = WaypointFieldInt(xte, "XTE Max");
     f.Text = RTText->Text().substr(0, kWaypointTextMax);
     Values = f;
 }

@@ -86,6 +86,18 @@ class TRteEdFrm : public widgets::TForm {
     std::string xteShown_;
 };
 
+// The one waypoint dialog, made at program start (the route control's EditForm).
+extern TRteEdFrm* RteEdFrm;
+
+// The texts of the number fields and their reading back, shared with the waypoint table.
+// Tenths of a knot within three digits ("065" for 6.5 knots; 0 for a speed of 0 or less).
+std::string WaypointSpeedText(const base::Real48& speed);
+// Thousandths of a nautical mile within four digits ("0100" for 100, drawn "0.100 nm").
+std::string WaypointXteText(int32_t xte);
+// A whole number typed into a number field; raises base::EConvertError
+// "<field>: '<text>' is not a whole number." otherwise.
+int32_t WaypointFieldInt(const std::string& text, const std::string& field);
+
 // What a waypoint becomes with the dialog's values: all fields (one waypoint), or (several) only
 // a limit or speed above 0 and a text that is not empty.
 TWaypoint ApplyFields(const TWaypoint& w, const TWaypointFields& f, bool several);

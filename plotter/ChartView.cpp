@@ -79,6 +79,7 @@ void TFrm::UtilSync() {
     LookAheadPixels = static_cast<int16_t>(usrH / 3);
     if (usrW / 3 < LookAheadPixels) LookAheadPixels = static_cast<int16_t>(usrW / 3);
     PlaceMark();
+    RouteControl->RepositionMarkers();
 }
 
 TPoint16 TFrm::WindowPos(TPoint16 p) {
@@ -218,6 +219,7 @@ bool TFrm::LoadNewChart() {
     BoatData.ForceRedraw = true;
     Trace->LastDrawn = BoatData.Position();
     ChartPollCount = 0;
+    RouteControl->RepositionMarkers();
 
     // The timer runs again whatever the trace's drawing raises.
     struct TimerOn {

@@ -570,7 +570,6 @@ void TFrm::RouteSaveAsClick(TObject*) {}
 void TFrm::RouteNewClick(TObject*) {}
 void TFrm::Finish1Click(TObject*) {}
 void TFrm::RteEdit1Click(TObject*) {}
-void TFrm::RteList1Click(TObject*) {}
 void TFrm::RouteDel1Click(TObject*) {}
 void TFrm::RouteIns1Click(TObject*) {}
 void TFrm::RouteAdd1Click(TObject*) {}

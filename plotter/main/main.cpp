@@ -17,15 +17,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "markers/WaypointDialog.h"
 #include "navcore/Globals.h"
 #include "navcore/Prompts.h"
 #include "navcore/Speaker.h"
 #include "platform/Files.h"
-#include "plotter/DRForm.h"
 #include "plotter/ChartListDialog.h"
+#include "plotter/DRForm.h"
 #include "plotter/MainWindow.h"
 #include "plotter/OptionsDialog.h"
 #include "plotter/TraceChooser.h"
+#include "plotter/WaypointTable.h"
 #include "widgets/CoreHooks.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"
@@ -123,9 +125,12 @@ int main(int argc, char** argv) {
 
     app.CreateForm(plotter::Frm);
     app.CreateForm(plotter::DRForm);
+    app.CreateForm(markers::RteEdFrm);
+    app.CreateForm(plotter::Browser);
     app.CreateForm(plotter::SetupFrm);
     app.CreateForm(plotter::ChartAvail);
     app.CreateForm(plotter::FFForm);
+    plotter::Frm->RouteControl->EditForm = markers::RteEdFrm;
     plotter::Frm->SetWindowState(widgets::wsMaximized);
     // Once the main window is up: the register entries that could not be read.
     QTimer::singleShot(0, plotter::Frm, [] {
