@@ -234,9 +234,10 @@ void TFrm::NFBClick(TObject*) {
     ShowBoat();
 }
 
-// The overlay's paint: the heading line and rings of a placed boat (route legs and the measuring
-// line come with the route and mouse commands).
+// The overlay's paint: the route's legs, then the heading line and rings of a placed boat (the
+// measuring line comes with the mouse commands).
 void TFrm::OlayPaint(TObject*) {
+    if (RouteControl) RouteControl->PaintLegs();
     if (navcore::BoatData.BoatPlaced) PaintRings(navcore::BoatData, true);
 }
 

@@ -314,6 +314,12 @@ void TFrm::FormCreate(TObject*) {
     Trace->WorldConvert = WorldConvert;
     Trace->ChartLoaded = &ChartLoaded;
 
+    // The route: its markers on the chart panel above the overlay, its legs on the overlay.
+    RouteControl = std::make_unique<markers::TRouteControl>();
+    RouteControl->WorldConvert = WorldConvert;
+    RouteControl->Dir = navcore::RouteDir;
+    RouteMarkers = new markers::TMarkerLayer(Map, Olay, *RouteControl);
+
     TraceStart1->SetChecked(navcore::ShowTrace);
     navcore::SecTimer = navcore::TSecTimer{};
     navcore::SecTimer.GetTicks(LastFixTick);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/Real48.h"
+#include "markers/MarkerLayer.h"
+#include "markers/RouteControl.h"
 #include "navcore/Trace.h"
 #include "navcore/Types.h"
 #include "navcore/WorldConvert.h"
@@ -93,7 +95,9 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     bool BoatColorPending = false;  // take the boat colour from the options at the next drawing
     bool RouteEditing = false;      // the route editor is on
     navcore::TLatLon CursorPos;     // position under the mouse on the chart
-    std::unique_ptr<navcore::TTrace> Trace;  // the track recorder
+    std::unique_ptr<navcore::TTrace> Trace;                // the track recorder
+    std::unique_ptr<markers::TRouteControl> RouteControl;  // the one route
+    markers::TMarkerLayer* RouteMarkers = nullptr;  // paints the route's markers over the overlay
 
     // --- Start-up, port, help, shutdown ------------------------------------------------------
     void FormCreate(TObject* Sender);
