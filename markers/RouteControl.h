@@ -35,6 +35,7 @@
 
 #include "base/Exceptions.h"
 #include "base/ShortString.h"
+#include "markers/RouteStatus.h"
 #include "markers/Waypoint.h"
 #include "navcore/Types.h"
 #include "navcore/WorldConvert.h"
@@ -318,6 +319,30 @@ class TRouteControl {
     // The waypoint dialog's commands (defined in markers/WaypointDialog.cpp; they need EditForm).
     void EditWaypoint();
     void EditSelectedWaypoints();
+
+    // --- Route following (markers/RouteFollow.cpp) ---------------------------------------------
+    // Starts following from the leg nearest to the boat: Renumber, the target is the end of that
+    // leg, status filled. A route of fewer than two waypoints changes nothing; a boat nearest to
+    // the last waypoint makes it TargetMark without starting.
+    void AcquireRoute(navcore::TBoatData* boat, TRouteStatus& status);
+    // One boat update while Following: the leg computation, switching to the next waypoint (when
+    // the time to go falls below RoutePreload, or the boat is nearer to the waypoint after the
+    // target and the range grows again; several in one update), the end of the route, a new
+    // acquisition when the range has grown by more than RouteForce, and the cross-track alarm
+    // (its sound never waits). Bounded: no walk over the route unless it is acquired again.
+    void UpdateFollowing(TRouteStatus& status);
+    // Route mode on or off; off ends following. Every marker plain and the hints as RouteInfobox
+    // says (off: none).
+    void SetNavigating(bool on);
+    // The markers' hints on or off.
+    void ShowInfoHints(bool show);
+    // Following and the cross-track error beyond the target's limit.
+    bool XteAlarmActive() const { return Following && XteAlarm; }
+    // The target's text, empty without a target.
+    std::string TargetText() const;
+    // ReverseRoute, then Renumber (numbers and totals of the new direction) and, while following,
+    // AcquireRoute again with the boat and status last given.
+    void ReverseRoute(TRouteStatus& status);
 
     // --- Used by the markers and the presentation layer --------------------------------------
     int32_t OverlayWidth() const { return View ? View->OverlayWidth() : 0; }

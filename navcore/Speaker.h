@@ -15,11 +15,17 @@ class TSpeaker {
 
     // Plays WaveFile synchronously when SoundOn is set and WaveFile is not empty.
     void PlayWarning();
+    // The same without waiting for the sound, for the timer's handlers: returns at once, and a
+    // sound still playing is not started again over itself.
+    void PlayWarningNoWait();
 };
 
 // The sound player that PlayWarning calls: plays the file synchronously (the default sound when
 // it cannot be played). The plotter installs the platform's player; tests install a recorder.
 using SoundPlayer = std::function<void(const std::string& file)>;
 void SetSoundPlayer(SoundPlayer player);
+// The player of PlayWarningNoWait: starts the file and returns at once, and does nothing while a
+// sound it started still plays. Without one, PlayWarningNoWait uses the player above.
+void SetSoundPlayerNoWait(SoundPlayer player);
 
 }  // namespace navcore

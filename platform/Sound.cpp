@@ -3,10 +3,12 @@
 #include <alsa/asoundlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -121,7 +123,46 @@ const std::string& SoundDevice() {
     return State().Device;
 }
 
+namespace {
+
+// The one sound played without waiting: a worker thread, joined before the next one starts and
+// at the end of the program (it never runs longer than the sound and a second).
+struct AsyncSound {
+    std::thread Worker;
+    std::atomic<bool> Busy{false};
+    ~AsyncSound() {
+        if (Worker.joinable()) Worker.join();
+    }
+};
+AsyncSound& Async() {
+    static AsyncSound a;
+    return a;
+}
+
+}  // namespace
+
 bool sndPlaySound(const std::string& file, uint32_t flags) {
+    if (flags & SND_ASYNC) {
+        AsyncSound& a = Async();
+        if (a.Busy.load()) return false;  // never over itself
+        WaveData wave;
+        if (file.empty() || !ReadWaveFile(Resolve(file), wave)) {
+            if (!(flags & SND_NODEFAULT)) PlayDefaultSound();
+            return false;
+        }
+        std::string device;
+        {
+            std::lock_guard<std::mutex> lock(State().Mutex);
+            device = State().Device;
+        }
+        if (a.Worker.joinable()) a.Worker.join();  // finished: Busy is clear
+        a.Busy.store(true);
+        a.Worker = std::thread([&a, w = std::move(wave), device] {
+            PlayPcm(w, device);
+            a.Busy.store(false);
+        });
+        return true;
+    }
     WaveData wave;
     bool played = false;
     if (!file.empty() && ReadWaveFile(Resolve(file), wave)) {

@@ -11,10 +11,12 @@
 namespace platform {
 
 constexpr uint32_t SND_SYNC = 0x0000;
-constexpr uint32_t SND_ASYNC = 0x0001;  // played synchronously all the same
+// Starts the sound and returns at once; while a sound started so still plays, another is not
+// started (the call returns false). A file that cannot be played gives the default sound at once.
+constexpr uint32_t SND_ASYNC = 0x0001;
 constexpr uint32_t SND_NODEFAULT = 0x0002;
 
-// True when the file was played to the end.
+// True when the file was played to the end (with SND_ASYNC: when it was started).
 bool sndPlaySound(const std::string& file, uint32_t flags);
 
 // The default sound. The form kit installs the display's bell (QApplication::beep); without a

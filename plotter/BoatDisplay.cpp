@@ -49,8 +49,6 @@ bool BetterChart() {
 
 }  // namespace
 
-void TFrm::ShowInfo() {}
-
 void TFrm::ShowBoat() {
     using navcore::BoatData;
     // 1. Readouts.
@@ -135,9 +133,7 @@ void TFrm::ShowBoat() {
     BoatC->SetVisible(true);
     WindowPoint = {static_cast<int16_t>(BoatData.ScreenX + Map->Left()),
                    static_cast<int16_t>(BoatData.ScreenY + Map->Top())};
-
-    // 7. Route following (added with the route control) and the trace.
-    Trace->AddFix(BoatData);
+    // Route following and the trace took the fix already (FixTaken), drawn or not.
 }
 
 void TFrm::PaintRings(navcore::TBoatData& Boat, bool Show) {

@@ -150,7 +150,10 @@ void TGpsPoll::HandleCompleteLine() {
     ShowNormal("GPS");
     const bool fix = ParseNMEALine(NmeaLine());
     nmeaLen_ = 0;
-    if (fix) ShowBoat();
+    if (fix) {
+        FixTaken();
+        ShowBoat();
+    }
 }
 
 bool TGpsPoll::BestChartCheck() {
@@ -189,10 +192,12 @@ void TGpsPoll::DeadReckoningStep() {
             // A step that leaves the 32-bit grid (at a pole, or at an absurd speed) keeps the
             // position; raising here would repeat at every tick.
         }
-        BoatData.Variation = 0;
+        // The variation stays the last one received: the bearings sent as magnetic keep their
+        // meaning while the fix is lost.
         BoatData.FixTime = base::Now();
         ShowDRPosition();
     }
+    FixTaken();
     ShowBoat();
     ShowError("DR");
     if (gpsPort_ != nullptr) {

@@ -89,6 +89,9 @@ class TGpsPoll {
     // The operations of the boat display, the chart view and the dead-reckoning form that the
     // tick calls.
     virtual void ShowBoat() {}
+    // A new fix or dead-reckoning step in BoatData, before ShowBoat: route following and the
+    // trace take every one, whether the boat is drawn or not.
+    virtual void FixTaken() {}
     virtual void CenterBoat() {}
     virtual void LoadNewChart() {}
     virtual void UtilSync() {}

@@ -46,6 +46,7 @@ TFrm::TFrm(QWidget* owner) : widgets::TForm(owner) {
     GpsCom->Loaded();  // a component of the form: setting Port opens it from here on
     gpsPort_ = std::make_unique<TVoskPort>(*GpsCom);
     SetGpsPort(gpsPort_.get());
+    pilotPort_ = std::make_unique<TVoskPilotPort>(*GpsCom);
 
     SetFormStyle(widgets::fsMDIForm);
     SetPosition(widgets::poDefault);
@@ -199,6 +200,7 @@ void TFrm::BuildControls() {
     Button1->SetHint("Help");
     Button1->SetHelpContext(kMainHelp);
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+    BuildDashboard();
 }
 
 void TFrm::BuildMenus() {
@@ -315,9 +317,7 @@ void TFrm::FormCreate(TObject*) {
     Trace->ChartLoaded = &ChartLoaded;
 
     // The route: its markers on the chart panel above the overlay, its legs on the overlay.
-    RouteControl = std::make_unique<markers::TRouteControl>();
-    RouteControl->WorldConvert = WorldConvert;
-    RouteControl->Dir = navcore::RouteDir;
+    CreateRouteControl();
     RouteMarkers = new markers::TMarkerLayer(Map, Olay, *RouteControl);
 
     TraceStart1->SetChecked(navcore::ShowTrace);
@@ -477,15 +477,11 @@ void TFrm::ShowSkippedCharts() {
 // --- Status line -----------------------------------------------------------------------------
 
 void TFrm::UpdateError() {
-    if (ErrorText.empty()) {
-        ILErrorMsg->SetCaption("");
-        ILErrorMsg->SetVisible(false);
-        DBGPSB->SetCaption("");
-    } else {
-        ILErrorMsg->SetCaption(ErrorText);
-        DBGPSB->SetCaption(ErrorText);
-        ILErrorMsg->SetVisible(true);
-    }
+    // Runs at every refresh: controls are touched only when the text changes.
+    const std::string text = ErrorText.str();
+    if (ILErrorMsg->Caption() != text) ILErrorMsg->SetCaption(text);
+    if (DBGPSB->Caption() != text) DBGPSB->SetCaption(text);
+    if (ILErrorMsg->Visible() != !text.empty()) ILErrorMsg->SetVisible(!text.empty());
 }
 
 void TFrm::SetStatusColor(TStatusColor color) {
@@ -509,9 +505,6 @@ void TFrm::AllChartsAvail(TObject*) {}
 void TFrm::BoatListAvail(TObject*) {}
 void TFrm::AScrollClick(TObject*) {}
 void TFrm::LoadRoute1Click(TObject*) {}
-void TFrm::ReverseRoute1Click(TObject*) {}
-void TFrm::RteActiveClick(TObject*) {}
-void TFrm::AutoPilot1Click(TObject*) {}
 void TFrm::RouteOnClick(TObject*) {}
 void TFrm::SetMark1Click(TObject*) {}
 void TFrm::ClearMark1Click(TObject*) {}
@@ -529,7 +522,6 @@ void TFrm::RteList1Click(TObject*) {}
 void TFrm::RouteDel1Click(TObject*) {}
 void TFrm::RouteIns1Click(TObject*) {}
 void TFrm::RouteAdd1Click(TObject*) {}
-void TFrm::DashShowUpdate() {}
 void TFrm::PromptSaveRoute() {}
 
 }  // namespace plotter

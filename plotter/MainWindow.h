@@ -13,9 +13,11 @@
 #include "base/Real48.h"
 #include "markers/MarkerLayer.h"
 #include "markers/RouteControl.h"
+#include "markers/RouteStatus.h"
 #include "navcore/Trace.h"
 #include "navcore/Types.h"
 #include "navcore/WorldConvert.h"
+#include "plotter/Autopilot.h"
 #include "plotter/GpsPoll.h"
 #include "plotter/PlotState.h"
 #include "plotter/VoskPort.h"
@@ -55,6 +57,18 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     widgets::TLabel* DBI_TRACE = nullptr;
     widgets::TLabel* DBI_PILOT = nullptr;
     widgets::TButton* Button1 = nullptr;  // "?"
+
+    // --- Value controls of the info line and the dashboard (Dashboard.cpp) ----------------------
+    widgets::TPanel *ILBlat = nullptr, *ILBlong = nullptr, *ILBhead = nullptr, *ILBspeed = nullptr;
+    widgets::TPanel *ILRteHINT = nullptr, *ILRteBRG = nullptr, *ILRteXTE = nullptr;
+    widgets::TLabel *DBBLat = nullptr, *DBBLong = nullptr, *DBBhead = nullptr, *DBBspeed = nullptr,
+                    *DBBMErr = nullptr, *DBBdt = nullptr;
+    widgets::TLabel *DBRtName = nullptr, *DBRteWPID = nullptr, *DBRteCRS = nullptr,
+                    *DBRteXTE = nullptr, *DBRteBRG = nullptr, *DBRteRNG = nullptr,
+                    *DBRteTTG = nullptr, *DBRteTRNG = nullptr, *DBRteTTTG = nullptr,
+                    *DBRteNEXT = nullptr;
+    widgets::TPanel* DBRteHINT = nullptr;  // the steering indicator
+    widgets::TLabel *DBClat = nullptr, *DBClong = nullptr, *DBChead = nullptr, *DBCspeed = nullptr;
 
     // --- Menus -------------------------------------------------------------------------------
     widgets::TPopupMenu* NormalPopup = nullptr;  // the chart's menu
@@ -98,6 +112,9 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     std::unique_ptr<navcore::TTrace> Trace;                // the track recorder
     std::unique_ptr<markers::TRouteControl> RouteControl;  // the one route
     markers::TMarkerLayer* RouteMarkers = nullptr;  // paints the route's markers over the overlay
+
+    // The followed leg, for the dashboard, the info line and the autopilot.
+    markers::TRouteStatus RouteStatus;
 
     // --- Start-up, port, help, shutdown ------------------------------------------------------
     void FormCreate(TObject* Sender);
@@ -218,7 +235,7 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void RouteDel1Click(TObject* Sender);
     void RouteIns1Click(TObject* Sender);
     void RouteAdd1Click(TObject* Sender);
-    // Dashboard or info line as the settings say.
+    // Dashboard or info line as the settings say; the one shown is filled at once.
     void DashShowUpdate();
     // The mouse mode, the chart's cursor and the chart menu items ("&Charts", "Route &Editor" and
     // their separators) in line with AutoScrollOn (OptionsDialog.cpp). The options command calls
@@ -228,11 +245,25 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void PromptSaveRoute();
 
   protected:
+    void FixTaken() override;
     void SetStatusColor(TStatusColor color) override;
     void ShowDRPosition() override;
 
   private:
     void BuildControls();
+    // The route control, on the chart panel with the georeference and the route directory.
+    void CreateRouteControl();
+    // The value controls of the info line and the dashboard (Dashboard.cpp).
+    void BuildDashboard();
+    // The visible one of info line and dashboard brought up to date (ShowInfo without the
+    // autopilot and the status line).
+    void RefreshInfo();
+    // What the displays read of the route control.
+    bool RouteFollowing() const;
+    bool RouteXteAlarm() const;
+    std::string RouteNameText() const;
+    std::string RouteTargetText() const;
+    std::unique_ptr<TPilotPort> pilotPort_;
     void BuildMenus();
     void ShowCaption(const std::string& text);
     // The zoom commands' common frame; the new size from the present one.

@@ -1,5 +1,7 @@
 #include "plotter/PlotState.h"
 
+#include "plotter/Autopilot.h"
+
 namespace plotter {
 
 uint8_t MouseMode = 0;
@@ -35,6 +37,7 @@ void ResetPlotState() {
     BoatLatText = BoatLonText = BoatCourseText = BoatSpeedText = "";
     VariationText = "";
     MarkLatText = MarkLonText = MarkBrgText = MarkDistText = "";
+    ResetAutopilot();
 }
 
 }  // namespace plotter

@@ -20,6 +20,10 @@ void PlayWarningSound(const std::string& file) {
     platform::sndPlaySound(file, platform::SND_SYNC);
 }
 
+void PlayWarningSoundNoWait(const std::string& file) {
+    platform::sndPlaySound(file, platform::SND_ASYNC);
+}
+
 void InstallKitHooks() {
     platform::SetDefaultSoundHook([] {
         if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();

@@ -19,6 +19,8 @@ bool PromptConfirm(const std::string& text, bool yesNo);
 void PromptError(const std::string& caption, const std::string& text);
 // Plays a wave file synchronously (the default sound when it cannot be played).
 void PlayWarningSound(const std::string& file);
+// Starts the file and returns at once; nothing while a sound so started still plays.
+void PlayWarningSoundNoWait(const std::string& file);
 void InstallKitHooks();
 
 }  // namespace widgets

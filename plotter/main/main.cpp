@@ -85,12 +85,18 @@ void InstallScriptedAnswers() {
 
 // The warning sound: a wave file named without a directory is looked for in the current
 // directory, then beside the program.
-void PlayWarning(const std::string& file) {
+std::string WarningPath(const std::string& file) {
     std::string path = file;
     if (!platform::FileExists(path) && file.find('/') == std::string::npos &&
         file.find('\\') == std::string::npos)
         path = navcore::ProgDir + file;
-    widgets::PlayWarningSound(path);
+    return path;
+}
+void PlayWarning(const std::string& file) {
+    widgets::PlayWarningSound(WarningPath(file));
+}
+void PlayWarningNoWait(const std::string& file) {
+    widgets::PlayWarningSoundNoWait(WarningPath(file));
 }
 
 }  // namespace
@@ -101,6 +107,7 @@ int main(int argc, char** argv) {
     app.SetHelpFile("KVHELP.HLP");
     navcore::SetPromptHooks({widgets::PromptConfirm, widgets::PromptError});
     navcore::SetSoundPlayer(PlayWarning);
+    navcore::SetSoundPlayerNoWait(PlayWarningNoWait);
     InstallScriptedAnswers();
     InstallCloseOnSignal();
     if (const char* captions = std::getenv("KELVANE_TEST_CAPTIONS");

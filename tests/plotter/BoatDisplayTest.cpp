@@ -132,8 +132,9 @@ TEST_F(BoatDisplay, NoRedrawAndNoTracePointWithoutAPixelChange) {
     Boat(3025000, -84010, 90, 6);  // pixel 300.0
     navcore::BoatData.ForceRedraw = true;
     ASSERT_TRUE(Drawn());
+    // The trace takes fixes from the GPS path (FixTaken), drawn or not; drawing adds none.
     const int64_t points = TracePoints();
-    ASSERT_GE(points, 1) << "the trace took the first drawing";
+    ASSERT_EQ(points, 0) << "drawing records no trace point";
     const int32_t left = frm->BoatC->Left();
     navcore::BoatData.Lon += 1;  // a twentieth of a pixel
     navcore::BoatData.ForceRedraw = true;
@@ -144,7 +145,7 @@ TEST_F(BoatDisplay, NoRedrawAndNoTracePointWithoutAPixelChange) {
     navcore::BoatData.Lon += 40;  // two pixels
     navcore::BoatData.ForceRedraw = true;
     EXPECT_TRUE(Drawn());
-    EXPECT_EQ(TracePoints(), points + 1);
+    EXPECT_EQ(TracePoints(), points);
 }
 
 TEST_F(BoatDisplay, AutomaticModeChangesChartWhenTheBoatLeavesIt) {
@@ -161,20 +162,19 @@ TEST_F(BoatDisplay, AutomaticModeChangesChartWhenTheBoatLeavesIt) {
     EXPECT_EQ(frm->Caption(), "Kelvane - [Approach. 1:25000]");
     EXPECT_EQ(navcore::CurrentChart.Name, "Approach");
     EXPECT_TRUE(frm->BoatC->Visible());
-    EXPECT_EQ(TracePoints(), points + 1);
 
-    Boat(3025000, 10000, 90, 0);  // outside every chart: hidden, no point
+    Boat(3025000, 10000, 90, 0);  // outside every chart: hidden
     navcore::BoatData.ForceRedraw = true;
     frm->ShowBoat();
     EXPECT_FALSE(frm->BoatC->Visible());
     EXPECT_EQ(navcore::CurrentChart.Name, "Approach");
-    EXPECT_EQ(TracePoints(), points + 1);
 
-    Boat(3024000, -60000, 90, 0);  // back on the chart: drawn and recorded again
+    Boat(3024000, -60000, 90, 0);  // back on the chart: drawn again
     navcore::BoatData.ForceRedraw = true;
     frm->ShowBoat();
     EXPECT_TRUE(frm->BoatC->Visible());
-    EXPECT_EQ(TracePoints(), points + 2);
+    // Drawing records nothing: the trace takes the fixes themselves (FixTaken).
+    EXPECT_EQ(TracePoints(), points);
 }
 
 TEST_F(BoatDisplay, ManualModeKeepsTheBoatUpToTwoMilesBeyondTheChart) {

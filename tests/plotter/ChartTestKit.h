@@ -221,6 +221,11 @@ class ChartFixture : public ::testing::Test {
         frm = std::make_unique<plotter::TFrm>();
         plotter::Frm = frm.get();
         frm->FormCreate(frm.get());
+        // The view is measured beside the info line unless the settings ask for the dashboard.
+        if (ini.find("Dashboard=") == std::string::npos) {
+            navcore::ShowDashboard = false;
+            frm->DashShowUpdate();
+        }
         frm->ComTimer->SetEnabled(false);
         frm->resize(width, height);
         frm->show();

@@ -321,7 +321,7 @@ TEST_F(GpsFixture, MovingBoatAdvancesFiveSecondsAtEachStep) {
         const base::TDateTime after = base::Now();
         EXPECT_EQ(BoatData.Lon, 8 * step) << "6 knots run 8 thousandths in 5 seconds";
         EXPECT_EQ(BoatData.Lat, 0);
-        EXPECT_EQ(BoatData.Variation.Value(), 0);
+        EXPECT_EQ(BoatData.Variation.Value(), base::AsReal48(0.1L)) << "the variation is kept";
         EXPECT_GE(BoatData.FixTime, before);
         EXPECT_LE(BoatData.FixTime, after);
         EXPECT_EQ(poll.drPositionCalls, step);
