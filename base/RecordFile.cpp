@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/Exceptions.h"
@@ -105,6 +106,24 @@ void TRecordFile::Read(int64_t n, uint8_t* out) const {
     }
 }
 
+void TRecordFile::ReadRange(int64_t first, int64_t count, uint8_t* out) const {
+    RequireOpen();
+    if (first < 0 || count < 0 || first > RecordCount() - count)
+        Fail("Read beyond end of file", EINVAL);
+    const size_t total = static_cast<size_t>(count) * recordSize_;
+    const off_t at = static_cast<off_t>(first) * static_cast<off_t>(recordSize_);
+    size_t done = 0;
+    while (done < total) {
+        const ssize_t r = ::pread(fd_, out + done, total - done, at + static_cast<off_t>(done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            Fail("Cannot read file", errno);
+        }
+        if (r == 0) Fail("Read beyond end of file", EINVAL);
+        done += static_cast<size_t>(r);
+    }
+}
+
 void TRecordFile::Write(int64_t n, const uint8_t* rec) {
     RequireOpen();
     if (readOnly_) Fail("Cannot write to file", EBADF);
@@ -137,6 +156,79 @@ void TRecordFile::Truncate(int64_t n) {
     if (n < 0 || n > RecordCount()) Fail("Truncate beyond end of file", EINVAL);
     if (::ftruncate(fd_, static_cast<off_t>(n) * static_cast<off_t>(recordSize_)) != 0)
         Fail("Cannot write to file", errno);
+}
+
+// --- Atomic replacement ------------------------------------------------------------------------
+
+namespace {
+
+std::optional<TReplaceStep> gFaultStep;
+int gFaultErr = 0;
+
+// True, with errno set, when the test fault names this step.
+bool Faulted(TReplaceStep step) {
+    if (gFaultStep != step) return false;
+    errno = gFaultErr;
+    return true;
+}
+
+[[noreturn]] void ReplaceFailed(const std::string& path, int err) {
+    throw EInOutError("Cannot write file " + path + " (" + std::strerror(err) + ")");
+}
+
+}  // namespace
+
+void SetReplaceFault(std::optional<TReplaceStep> step, int err) {
+    gFaultStep = step;
+    gFaultErr = err != 0 ? err : EIO;
+}
+
+void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t size) {
+    const std::string dir = DirectoryOf(path);
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                      "." + name.substr(0, 100) + ".XXXXXX";
+
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) ReplaceFailed(path, EISDIR);
+        mode = st.st_mode & 07777;
+    }
+
+    const int fd = Faulted(TReplaceStep::Create) ? -1 : ::mkstemp(tmp.data());
+    if (fd < 0) ReplaceFailed(path, errno);
+    int err = 0;
+    if (::fchmod(fd, mode) != 0) err = errno;
+    for (size_t done = 0; err == 0 && done < size;) {
+        if (Faulted(TReplaceStep::Write)) {
+            err = errno;
+            break;
+        }
+        const ssize_t w = ::write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            err = w < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(w);
+    }
+    if (err == 0 && (Faulted(TReplaceStep::Sync) || ::fsync(fd) != 0)) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && Faulted(TReplaceStep::Close)) err = errno;
+    if (err == 0 && (Faulted(TReplaceStep::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0))
+        err = errno;
+    if (err != 0) {
+        ::unlink(tmp.c_str());
+        ReplaceFailed(path, err);
+    }
+    // The rename reaches the device with its directory.
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
 }
 
 }  // namespace base

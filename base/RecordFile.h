@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace base {
@@ -43,6 +44,9 @@ class TRecordFile {
     // Reads record n (0-based) into out (RecordSize bytes). Raises when n is not below
     // RecordCount().
     void Read(int64_t n, uint8_t* out) const;
+    // Reads `count` records from record `first` on into out (count * RecordSize bytes) with as few
+    // reads as the system allows. Raises when they do not all lie in the file.
+    void ReadRange(int64_t first, int64_t count, uint8_t* out) const;
     // Writes rec (RecordSize bytes) as record n, 0 <= n <= RecordCount(); n = RecordCount()
     // appends. The record is written whole or the call raises.
     void Write(int64_t n, const uint8_t* rec);
@@ -62,5 +66,18 @@ class TRecordFile {
     bool readOnly_ = false;
     std::string path_;
 };
+
+// Replaces the file at path by `size` bytes of data as one step: the bytes go to a temporary file
+// in the same directory, which is flushed to the device and renamed over path (keeping the
+// permission bits of the file it replaces); then the directory is flushed. A crash or a failure
+// at any point leaves the old file as it was, and the temporary file is removed. Raises
+// EInOutError naming the file and the reason.
+void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t size);
+
+// The steps of ReplaceFileContents, for tests that make one of them fail.
+enum class TReplaceStep { Create, Write, Sync, Close, Rename };
+// Makes `step` of every later ReplaceFileContents fail with the system error `err` (ENOSPC: a
+// full disk, EROFS: a read-only file system); nullopt: no failure.
+void SetReplaceFault(std::optional<TReplaceStep> step, int err = 0);
 
 }  // namespace base

@@ -316,6 +316,13 @@ class TRouteControl {
     // becomes DefaultSpeed, an XteMax of 0 DefaultXTE. Raises ERouteFull.
     void AddWaypointRecord(const TWaypoint& rec);
 
+    // --- Route file (markers/RouteFile.cpp) --------------------------------------------------
+    // Each returns the message for the user when it failed, empty when it succeeded.
+    [[nodiscard]] std::string SaveRouteFile(const std::string& fileName,
+                                            const std::string& routeName);
+    [[nodiscard]] std::string LoadRouteFile(const std::string& fileName,
+                                            const std::string& routeName, bool replace);
+
     // The waypoint dialog's commands (defined in markers/WaypointDialog.cpp; they need EditForm).
     void EditWaypoint();
     void EditSelectedWaypoints();
@@ -355,6 +362,8 @@ class TRouteControl {
 
   private:
     friend class Tmark;
+    // The merge's join: the part behind oldLast goes before the first marker.
+    void SpliceFront(Tmark* oldLast);
     Tmark* NewMark();
     // Tells the view of a new marker once it has its place.
     void Announce(Tmark* m);

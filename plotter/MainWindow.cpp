@@ -327,7 +327,8 @@ void TFrm::FormCreate(TObject*) {
 
     ReadInits();
     BoatColorPending = true;
-    if (navcore::ShowTrace) Trace->StartTrace();
+    // The box of a trace file that cannot be opened shows once the window is up.
+    if (navcore::ShowTrace) StartRecording(true);
     DashShowUpdate();
     OpenComPort(static_cast<uint8_t>(navcore::ComPort & 0xFF));
     RouteEditing = false;
@@ -508,14 +509,11 @@ void TFrm::LoadRoute1Click(TObject*) {}
 void TFrm::RouteOnClick(TObject*) {}
 void TFrm::SetMark1Click(TObject*) {}
 void TFrm::ClearMark1Click(TObject*) {}
-void TFrm::TraceStart1Click(TObject*) {}
-void TFrm::OldTrace1Click(TObject*) {}
 void TFrm::MANOVERBOARD1Click(TObject*) {}
 void TFrm::RouteLoadClick(TObject*) {}
 void TFrm::RouteSaveClick(TObject*) {}
 void TFrm::RouteSaveAsClick(TObject*) {}
 void TFrm::RouteNewClick(TObject*) {}
-void TFrm::ImportTrace1Click(TObject*) {}
 void TFrm::Finish1Click(TObject*) {}
 void TFrm::RteEdit1Click(TObject*) {}
 void TFrm::RteList1Click(TObject*) {}

@@ -219,7 +219,10 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void RouteOnClick(TObject* Sender);
     void SetMark1Click(TObject* Sender);
     void ClearMark1Click(TObject* Sender);
+    // "&Trace Boat": recording on or off. "Show Trace", the check mark and the light follow
+    // whether recording really runs.
     void TraceStart1Click(TObject* Sender);
+    // "&Old Trace": a trace file chosen in the chooser is shown; refused while recording.
     void OldTrace1Click(TObject* Sender);
     void Parameters1Click(TObject* Sender);
     void DRUpdateClick(TObject* Sender);
@@ -228,6 +231,8 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void RouteSaveClick(TObject* Sender);
     void RouteSaveAsClick(TObject* Sender);
     void RouteNewClick(TObject* Sender);
+    // "&Import Trace" of the route editor: the points of a trace file chosen in the chooser are
+    // appended to the route as waypoints.
     void ImportTrace1Click(TObject* Sender);
     void Finish1Click(TObject* Sender);
     void RteEdit1Click(TObject* Sender);
@@ -243,6 +248,14 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void ApplyAutoMode();
     // Offers to save a modified route.
     void PromptSaveRoute();
+    // Today's trace file is being recorded (not an old trace shown).
+    bool TraceRecording() const;
+    // Starts recording; "Show Trace" and the check mark of "&Trace Boat" := whether it runs. A
+    // file that cannot be opened is said in the error box (deferred: after the handler returns).
+    bool StartRecording(bool deferBox);
+    // The trace file chooser, prepared and shown; the file being recorded cannot be deleted from
+    // it. Returns its outcome (5 Open, 3 Cancel).
+    uint8_t ChooseTraceFile();
 
   protected:
     void FixTaken() override;

@@ -24,6 +24,7 @@
 #include "plotter/DRForm.h"
 #include "plotter/MainWindow.h"
 #include "plotter/OptionsDialog.h"
+#include "plotter/TraceChooser.h"
 #include "widgets/CoreHooks.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
 
     app.CreateForm(plotter::Frm);
     app.CreateForm(plotter::DRForm);
+    app.CreateForm(plotter::FFForm);
     app.CreateForm(plotter::SetupFrm);
     plotter::Frm->SetWindowState(widgets::wsMaximized);
     // Once the main window is up: the chart-register entries that could not be read.

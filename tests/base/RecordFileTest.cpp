@@ -1,8 +1,10 @@
 #include "base/RecordFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +147,97 @@ TEST_F(RecordFileTest, WritesBeyondTheEndAreRefused) {
     EXPECT_THROW(f.Write(1, Filled(0).data()), EInOutError);
     EXPECT_THROW(f.Write(-1, Filled(0).data()), EInOutError);
     EXPECT_EQ(f.RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace base
+
+namespace base {
+namespace {
+
+TEST_F(RecordFileTest, ReadRangeReadsWholeRecordsAndRefusesBeyondTheEnd) {
+    WriteRaw({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});  // two records and a torn tail
+    TRecordFile f(5);
+    f.Open(path_, true);
+    std::vector<uint8_t> out(10, 0);
+    f.ReadRange(0, 2, out.data());
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    f.ReadRange(1, 1, out.data());
+    EXPECT_EQ(out[0], 6);
+    f.ReadRange(2, 0, out.data());  // nothing, at the end
+    EXPECT_THROW(f.ReadRange(1, 2, out.data()), EInOutError) << "the torn tail is no record";
+    EXPECT_THROW(f.ReadRange(-1, 1, out.data()), EInOutError);
+}
+
+class ReplaceFileTest : public RecordFileTest {
+  protected:
+    void TearDown() override {
+        SetReplaceFault(std::nullopt);
+        RecordFileTest::TearDown();
+    }
+    // The names in the directory (a temporary file left behind would show here).
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(ReplaceFileTest, ReplacesTheWholeFileAndKeepsItsPermissions) {
+    WriteRaw({9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+    const std::vector<uint8_t> data{1, 2, 3};
+    ReplaceFileContents(path_, data.data(), data.size());
+    EXPECT_EQ(Bytes(), data);
+    EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names(), std::vector<std::string>{"DATA.REC"});
+
+    // A new file; and an empty one.
+    const std::string other = dir_ + "/NEW.REC";
+    ReplaceFileContents(other, data.data(), data.size());
+    EXPECT_EQ(fs::file_size(other), 3u);
+    ReplaceFileContents(path_, nullptr, 0);
+    EXPECT_TRUE(Bytes().empty());
+}
+
+TEST_F(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
+    const std::vector<uint8_t> old{7, 7, 7, 7, 7};
+    const std::vector<uint8_t> data(1000, 1);
+    const struct {
+        TReplaceStep step;
+        int err;
+        const char* reason;
+    } cases[] = {{TReplaceStep::Create, EROFS, "Read-only file system"},
+                 {TReplaceStep::Write, ENOSPC, "No space left on device"},
+                 {TReplaceStep::Sync, EIO, "Input/output error"},
+                 {TReplaceStep::Close, ENOSPC, "No space left on device"},
+                 {TReplaceStep::Rename, EACCES, "Permission denied"}};
+    for (const auto& c : cases) {
+        WriteRaw(old);
+        SetReplaceFault(c.step, c.err);
+        try {
+            ReplaceFileContents(path_, data.data(), data.size());
+            ADD_FAILURE() << "no failure at step " << static_cast<int>(c.step);
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot write file " + path_ + " (" + c.reason + ")");
+        }
+        EXPECT_EQ(Bytes(), old) << "step " << static_cast<int>(c.step);
+        EXPECT_EQ(Names(), std::vector<std::string>{"DATA.REC"});
+    }
+}
+
+TEST_F(ReplaceFileTest, RealFailuresAreRaised) {
+    const std::vector<uint8_t> data{1, 2, 3};
+    // A directory that does not exist (no permission check stops root here).
+    EXPECT_THROW(ReplaceFileContents(dir_ + "/missing/X.REC", data.data(), data.size()),
+                 EInOutError);
+    // A directory in the file's place is not replaced.
+    fs::create_directory(dir_ + "/D.REC");
+    EXPECT_THROW(ReplaceFileContents(dir_ + "/D.REC", data.data(), data.size()), EInOutError);
+    EXPECT_TRUE(fs::is_directory(dir_ + "/D.REC"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextBrowser>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,8 @@ TEST_F(FrmFixture, MenusCarryEveryEntry) {
 }
 
 TEST_F(FrmFixture, TraceEntryCheckedWhenShowTraceIsSet) {
+    // The check mark follows a recording that runs: the trace directory is there.
+    std::filesystem::create_directory(home->Path("TRACES"));
     Start("[Program State]\r\nShow Trace=1\r\n");
     EXPECT_TRUE(frm->TraceStart1->Checked());
     TearDown();
