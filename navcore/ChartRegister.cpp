@@ -199,14 +199,17 @@ TBearingDistance DistanceToChart(TLatLon pos, const TChartEntry& entry) {
 
 int32_t ListChartsNear(TLatLon pos, int32_t maxDist, std::vector<std::string>& list) {
     list.clear();
-    int32_t count = 0;
-    for (const TChartEntry& node : ChartRegList) {
-        if (maxDist < 0 || DistanceToChart(pos, node).Distance <= maxDist) {
-            list.push_back(node.Name.str());
-            ++count;
-        }
-    }
-    return count;
+    for (std::size_t i : ChartsNear(pos, maxDist))
+        list.push_back(ChartRegList[i].Name.str());
+    return static_cast<int32_t>(list.size());
+}
+
+std::vector<std::size_t> ChartsNear(TLatLon pos, int32_t maxDist) {
+    std::vector<std::size_t> near;
+    for (std::size_t i = 0; i < ChartRegList.size(); ++i)
+        if (maxDist < 0 || DistanceToChart(pos, ChartRegList[i]).Distance <= maxDist)
+            near.push_back(i);
+    return near;
 }
 
 }  // namespace navcore

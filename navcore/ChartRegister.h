@@ -8,6 +8,7 @@
 // texts DDDMMmmmH). The last ";" may be missing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,5 +70,9 @@ TBearingDistance DistanceToChart(TLatLon pos, const TChartEntry& entry);
 // within maxDist thousandths of a nautical mile of pos (every chart when maxDist is negative; with
 // 0 those that contain pos or have it on their edge). Returns the number of names listed.
 int32_t ListChartsNear(TLatLon pos, int32_t maxDist, std::vector<std::string>& list);
+
+// The same charts as ListChartsNear lists, as their places in ChartRegList, in register order:
+// a caller that shows the names can take each row's entry from the register itself.
+std::vector<std::size_t> ChartsNear(TLatLon pos, int32_t maxDist);
 
 }  // namespace navcore

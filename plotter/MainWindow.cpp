@@ -15,14 +15,26 @@ namespace plotter {
 
 TFrm* Frm = nullptr;
 navcore::TWorldConvert* WorldConvert = nullptr;
+navcore::TRoutes* Routes = nullptr;
 
 namespace {
 
 constexpr int32_t kMainHelp = 1000;
 constexpr const char* kProgramState = "Program State";
 constexpr const char* kProgramSetup = "Program Setup";
-// Chart-register entries named in the start-up message at most; the rest are counted.
+// Register entries named in a start-up message at most; the rest are counted.
 constexpr std::size_t kSkippedShown = 20;
+
+// One warning box for the entries of a register that were left out at loading.
+void ShowSkipped(const std::vector<std::string>& skipped, const std::string& heading) {
+    if (skipped.empty()) return;
+    std::string text = heading;
+    for (std::size_t i = 0; i < skipped.size() && i < kSkippedShown; ++i)
+        text += "\n" + skipped[i];
+    if (skipped.size() > kSkippedShown)
+        text += "\n... and " + std::to_string(skipped.size() - kSkippedShown) + " more";
+    widgets::MessageBox(text, "Kelvane", widgets::MB_OK | widgets::MB_ICONWARNING);
+}
 
 // "<lon>;<lat>": two decimal integers, longitude first. False, values untouched, for any other
 // text.
@@ -325,6 +337,13 @@ void TFrm::FormCreate(TObject*) {
     navcore::SecTimer.GetTicks(LastFixTick);
     navcore::Speaker = navcore::TSpeaker{};
 
+    static navcore::TRoutes routes;  // lives for the whole run
+    routes = navcore::TRoutes{};
+    Routes = &routes;
+    Routes->LoadRegister();
+    Routes->Dir = navcore::RouteDir;
+    Routes->Ext = "RTE";
+
     ReadInits();
     BoatColorPending = true;
     // The box of a trace file that cannot be opened shows once the window is up.
@@ -465,14 +484,14 @@ void TFrm::FormDestroy(TObject*) {
 }
 
 void TFrm::ShowSkippedCharts() {
-    const auto& skipped = navcore::ChartRegSkipped;
-    if (skipped.empty()) return;
-    std::string text = "These entries of the chart register could not be read and are left out:";
-    for (std::size_t i = 0; i < skipped.size() && i < kSkippedShown; ++i)
-        text += "\n" + skipped[i];
-    if (skipped.size() > kSkippedShown)
-        text += "\n... and " + std::to_string(skipped.size() - kSkippedShown) + " more";
-    widgets::MessageBox(text, "Kelvane", widgets::MB_OK | widgets::MB_ICONWARNING);
+    ShowSkipped(navcore::ChartRegSkipped,
+                "These entries of the chart register could not be read and are left out:");
+}
+
+void TFrm::ShowSkippedRoutes() {
+    if (Routes == nullptr) return;
+    ShowSkipped(Routes->Skipped(), "These entries of the route register " +
+                                       navcore::RouteRegFileName + " are left out:");
 }
 
 // --- Status line -----------------------------------------------------------------------------
@@ -500,11 +519,6 @@ void TFrm::UtilMouseMove(TObject*, widgets::TShiftState, int32_t, int32_t) {}
 void TFrm::UtilMouseUp(TObject*, widgets::TMouseButton, widgets::TShiftState, int32_t, int32_t) {}
 void TFrm::NormalPopupPopup(TObject*) {}
 void TFrm::DashBoardDblClick(TObject*) {}
-void TFrm::FindBestMap1Click(TObject*) {}
-void TFrm::PoslistAvail(TObject*) {}
-void TFrm::AllChartsAvail(TObject*) {}
-void TFrm::BoatListAvail(TObject*) {}
-void TFrm::AScrollClick(TObject*) {}
 void TFrm::LoadRoute1Click(TObject*) {}
 void TFrm::RouteOnClick(TObject*) {}
 void TFrm::SetMark1Click(TObject*) {}

@@ -14,6 +14,7 @@
 #include "markers/MarkerLayer.h"
 #include "markers/RouteControl.h"
 #include "markers/RouteStatus.h"
+#include "navcore/RouteRegister.h"
 #include "navcore/Trace.h"
 #include "navcore/Types.h"
 #include "navcore/WorldConvert.h"
@@ -134,6 +135,8 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void FormDestroy(TObject* Sender);
     // The chart-register entries left out at loading, in one message box.
     void ShowSkippedCharts();
+    // The route-register entries left out at loading, in one message box.
+    void ShowSkippedRoutes();
 
     // The status on the info line and the dashboard.
     void UpdateError() override;
@@ -298,5 +301,7 @@ class TFrm : public widgets::TForm, public TGpsPoll {
 extern TFrm* Frm;
 // Georeference of the shown chart.
 extern navcore::TWorldConvert* WorldConvert;
+// The route register.
+extern navcore::TRoutes* Routes;
 
 }  // namespace plotter

@@ -21,6 +21,7 @@
 #include "navcore/Prompts.h"
 #include "navcore/Speaker.h"
 #include "platform/Files.h"
+#include "plotter/ChartListDialog.h"
 #include "plotter/DRForm.h"
 #include "plotter/MainWindow.h"
 #include "plotter/OptionsDialog.h"
@@ -118,12 +119,16 @@ int main(int argc, char** argv) {
         };
 
     app.CreateForm(plotter::Frm);
+    app.CreateForm(plotter::ChartAvail);
     app.CreateForm(plotter::DRForm);
     app.CreateForm(plotter::FFForm);
     app.CreateForm(plotter::SetupFrm);
     plotter::Frm->SetWindowState(widgets::wsMaximized);
-    // Once the main window is up: the chart-register entries that could not be read.
-    QTimer::singleShot(0, plotter::Frm, [] { plotter::Frm->ShowSkippedCharts(); });
+    // Once the main window is up: the register entries that could not be read.
+    QTimer::singleShot(0, plotter::Frm, [] {
+        plotter::Frm->ShowSkippedCharts();
+        plotter::Frm->ShowSkippedRoutes();
+    });
     app.Run();
     return 0;
 }
