@@ -64,7 +64,7 @@ void TFrm::ShowBoat() {
     ShowInfo();
 
     // 2. The mark follows the boat while none is set.
-    if (!DestMarker->Visible()) {
+    if (!MarkSet) {
         MarkPos = BoatData.Position();
     } else {
         const navcore::TBearingDistance bd = navcore::BearingDistance(BoatData.Position(), MarkPos);
@@ -230,11 +230,12 @@ void TFrm::NFBClick(TObject*) {
     ShowBoat();
 }
 
-// The overlay's paint: the route's legs, then the heading line and rings of a placed boat (the
-// measuring line comes with the mouse commands).
+// The overlay's paint: the route's legs, the heading line and rings of a placed boat, and the
+// measuring line while one is drawn.
 void TFrm::OlayPaint(TObject*) {
     if (RouteControl) RouteControl->PaintLegs();
     if (navcore::BoatData.BoatPlaced) PaintRings(navcore::BoatData, true);
+    if (LineShown != 0) PaintMeasureLine();  // a measuring line outlives the repaint
 }
 
 }  // namespace plotter

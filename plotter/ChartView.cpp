@@ -71,6 +71,7 @@ void TFrm::UtilSync() {
 
     LookAheadPixels = static_cast<int16_t>(usrH / 3);
     if (usrW / 3 < LookAheadPixels) LookAheadPixels = static_cast<int16_t>(usrW / 3);
+    PlaceMark();
 }
 
 TPoint16 TFrm::WindowPos(TPoint16 p) {
@@ -184,7 +185,7 @@ void TFrm::LoadNewChart() {
 
 void TFrm::Zoom(int32_t newWidth, int32_t newHeight, bool normal) {
     using navcore::BoatData;
-    // MarkRemove: added with the mouse modes.
+    MarkRemove();
     WindowPoint = WindowPos(CursorPoint);
     const navcore::TLatLon pos = WorldConvert->PointToPos({CursorPoint.X, CursorPoint.Y});
     if (normal) {

@@ -138,6 +138,10 @@ void TFrm::BuildControls() {
     DestMarker->Brush().SetStyle(bsClear);
     DestMarker->Pen().SetColor(clPurple);
     DestMarker->SetVisible(false);
+    // The two symbols let the mouse through to the chart: a press on the boat or the mark
+    // measures from it like a press beside it.
+    BoatC->setAttribute(Qt::WA_TransparentForMouseEvents);
+    DestMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     InfoList = new TPanel(this);
     InfoList->setObjectName("InfoList");
@@ -512,18 +516,10 @@ void TFrm::SetStatusColor(TStatusColor color) {
 
 // --- Handlers of the chart view, boat display, dashboard, marks, routes, traces, dialogs -----
 
-void TFrm::UtilClick(TObject*) {}
-void TFrm::UtilDblClick(TObject*) {}
-void TFrm::UtilMouseDown(TObject*, widgets::TMouseButton, widgets::TShiftState, int32_t, int32_t) {}
-void TFrm::UtilMouseMove(TObject*, widgets::TShiftState, int32_t, int32_t) {}
-void TFrm::UtilMouseUp(TObject*, widgets::TMouseButton, widgets::TShiftState, int32_t, int32_t) {}
 void TFrm::NormalPopupPopup(TObject*) {}
 void TFrm::DashBoardDblClick(TObject*) {}
 void TFrm::LoadRoute1Click(TObject*) {}
 void TFrm::RouteOnClick(TObject*) {}
-void TFrm::SetMark1Click(TObject*) {}
-void TFrm::ClearMark1Click(TObject*) {}
-void TFrm::MANOVERBOARD1Click(TObject*) {}
 void TFrm::RouteLoadClick(TObject*) {}
 void TFrm::RouteSaveClick(TObject*) {}
 void TFrm::RouteSaveAsClick(TObject*) {}

@@ -197,17 +197,40 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // scripts when KELVANE_TEST_CAPTIONS is set).
     static std::function<void(const std::string&)> CaptionHook;
 
-    // --- Dashboard, marks, routes, traces, dialogs ---------------------------------------------
-    // These handlers belong to the dashboard, the mouse modes and marks, the options and
-    // dead-reckoning dialogs and the route and trace commands; they do nothing until those are
-    // added.
-    void UtilClick(TObject* Sender);
-    void UtilDblClick(TObject* Sender);
+    // --- Mouse modes, cursor readout, measuring and marks (MouseModes.cpp) --------------------
+    // The mouse on the chart: Map, Img and Olay send their events here, X and Y in chart pixels.
+    // A left press starts a measuring line (modes 0 and 5) or a drag of the chart (1 to 4).
     void UtilMouseDown(TObject* Sender, widgets::TMouseButton Button, widgets::TShiftState Shift,
                        int32_t X, int32_t Y);
+    // CursorPoint and CursorPos; the drag or the measuring line while the left button is held;
+    // the "Mark/Cursor" readout while no mark is set.
     void UtilMouseMove(TObject* Sender, widgets::TShiftState Shift, int32_t X, int32_t Y);
+    // Ends a measuring drag (mode 5 back to 1); the left button's release erases the line and
+    // resyncs the view.
     void UtilMouseUp(TObject* Sender, widgets::TMouseButton Button, widgets::TShiftState Shift,
                      int32_t X, int32_t Y);
+    void UtilClick(TObject* Sender);
+    // Mode 3 appends, mode 4 inserts a waypoint at CursorPoint; mode 1 measures ("Double Click"
+    // 0) or loads the best chart (1).
+    void UtilDblClick(TObject* Sender);
+    // Erases the measuring line if one is drawn.
+    void MarkRemove();
+    // The measuring line as last drawn, once more in the inverting pen mode (draws or erases it).
+    void PaintMeasureLine();
+    // "&Set Marker" at CursorPoint, "&Clear Marker", "&MARK MOB" at the boat's position.
+    void SetMark1Click(TObject* Sender);
+    void ClearMark1Click(TObject* Sender);
+    void MANOVERBOARD1Click(TObject* Sender);
+    // Places DestMarker from MarkPos on the chart as shown; hidden while no mark is set, no chart
+    // is loaded or the mark's pixel lies off the chart. Run at every resync of the view.
+    void PlaceMark();
+    // A mark is set (by "&Set Marker" or "&MARK MOB" until "&Clear Marker"); its symbol shows
+    // while its position lies on the chart.
+    bool MarkSet = false;
+
+    // --- Dashboard, routes, traces, dialogs ------------------------------------------------------
+    // These handlers belong to the dashboard, the chart commands, the options and dead-reckoning
+    // dialogs and the route and trace commands; they do nothing until those are added.
     void NormalPopupPopup(TObject* Sender);
     void DashBoardDblClick(TObject* Sender);
     void FindBestMap1Click(TObject* Sender);
@@ -220,8 +243,6 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void RteActiveClick(TObject* Sender);
     void AutoPilot1Click(TObject* Sender);
     void RouteOnClick(TObject* Sender);
-    void SetMark1Click(TObject* Sender);
-    void ClearMark1Click(TObject* Sender);
     // "&Trace Boat": recording on or off. "Show Trace", the check mark and the light follow
     // whether recording really runs.
     void TraceStart1Click(TObject* Sender);
@@ -229,7 +250,6 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void OldTrace1Click(TObject* Sender);
     void Parameters1Click(TObject* Sender);
     void DRUpdateClick(TObject* Sender);
-    void MANOVERBOARD1Click(TObject* Sender);
     void RouteLoadClick(TObject* Sender);
     void RouteSaveClick(TObject* Sender);
     void RouteSaveAsClick(TObject* Sender);

@@ -10,6 +10,9 @@ uint16_t LastPilotTick = 0;
 navcore::TLatLon MarkPos;
 TPoint16 CursorPoint;
 TPoint16 WindowPoint;
+uint8_t MouseIsDown = 0;
+uint8_t LineShown = 0;
+TRect16 DragRect;
 
 uint8_t ComState = 0;
 base::ShortString<40> ErrorText;
@@ -31,6 +34,8 @@ void ResetPlotState() {
     MarkPos = {};
     CursorPoint = {};
     WindowPoint = {};
+    MouseIsDown = LineShown = 0;
+    DragRect = {};
     ComState = 0;
     ErrorText = "";
     ChartLoaded = false;

@@ -30,6 +30,21 @@ extern TPoint16 CursorPoint;
 // A point in the main window's client coordinates on which a position is to be placed.
 extern TPoint16 WindowPoint;
 
+// A line or rectangle of two 16-bit pixel points.
+struct TRect16 {
+    int16_t Left = 0;
+    int16_t Top = 0;
+    int16_t Right = 0;
+    int16_t Bottom = 0;
+};
+// 1 after a left press on the chart; 0 when a measuring line is erased.
+extern uint8_t MouseIsDown;
+// 1 while a measuring line is drawn on the overlay.
+extern uint8_t LineShown;
+// The measuring line: its start (Left, Top) and end (Right, Bottom), chart pixels. While the chart
+// is dragged, (Right, Bottom) is the press point.
+extern TRect16 DragRect;
+
 // 0 no port opened yet, 1 a port setting was applied without error, 2 opening the port failed.
 extern uint8_t ComState;
 // The status text of the info line and the dashboard ("GPS", "DR"), at most 40 characters.

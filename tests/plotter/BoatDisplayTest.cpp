@@ -96,7 +96,7 @@ TEST_F(BoatDisplay, Readouts) {
     EXPECT_EQ(plotter::MarkPos, navcore::BoatData.Position());
     EXPECT_EQ(plotter::MarkDistText, "old");
     // A mark one mile north.
-    frm->DestMarker->SetVisible(true);
+    frm->MarkSet = true;
     plotter::MarkPos = {3027000, -81000};
     frm->ShowBoat();
     EXPECT_EQ(plotter::MarkDistText, " 1.0nm");

@@ -1,6 +1,8 @@
 // Forms, controls, menus, timers and the error box, driven as a user or the event loop would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,63 @@ TEST(Controls, MouseEventsComeInTheOrderOfTheOldPlatform) {
     send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPoint(7, 8));
     EXPECT_EQ(events, (std::vector<std::string>{"down1@7,8", "up1"}))
         << "no click for the right button";
+}
+
+// Through the window system's own path (the events enter at the window, Qt finds the control
+// under the cursor and makes the double click from the timing): a chart-like stack of a panel
+// with an image and a paint box over it, as the plotter builds it.
+TEST(Controls, WindowSystemEventsReachTheTopControlInTheOldOrder) {
+    TForm form;
+    form.SetClientWidth(200);
+    form.SetClientHeight(150);
+    auto* panel = new TPanel(&form);
+    panel->SetBounds(10, 20, 120, 100);
+    auto* image = new TImage(panel);
+    image->SetBounds(0, 0, 120, 100);
+    auto* box = new TPaintBox(panel);
+    box->SetBounds(0, 0, 120, 100);
+    std::vector<std::string> events;
+    auto record = [&](const std::string& who, auto* c) {
+        c->OnMouseDown = [&events, who](TObject*, TMouseButton b, TShiftState s, int32_t x,
+                                        int32_t y) {
+            events.push_back(who + "down" + std::to_string(b) + (s & ssDouble ? "d" : "") + "@" +
+                             std::to_string(x) + "," + std::to_string(y));
+        };
+        c->OnMouseUp = [&events, who](TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
+            events.push_back(who + "up");
+        };
+        c->OnClick = [&events, who](TObject*) { events.push_back(who + "click"); };
+        c->OnDblClick = [&events, who](TObject*) { events.push_back(who + "dbl"); };
+        c->OnMouseMove = [&events, who](TObject*, TShiftState s, int32_t x, int32_t y) {
+            events.push_back(who + "move" + (s & ssLeft ? "L" : "") + "@" + std::to_string(x) +
+                             "," + std::to_string(y));
+        };
+    };
+    record("panel", panel);
+    record("image", image);
+    record("box", box);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow* win = form.windowHandle();
+    ASSERT_NE(win, nullptr);
+
+    // A move with no button held reaches the top control, in its own pixels.
+    QTest::mouseMove(win, QPoint(40, 50));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "boxmove@30,30");
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("box", 0) != 0; }),
+              0)
+        << "the controls beneath see nothing";
+    events.clear();
+
+    // A double click: press, release (a click), the double click, its press, its release.
+    QTest::mouseDClick(win, Qt::LeftButton, {}, QPoint(40, 50));
+    std::vector<std::string> buttons;
+    for (const auto& e : events)
+        if (e.find("move") == std::string::npos) buttons.push_back(e);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"boxdown0@30,30", "boxclick", "boxup", "boxdbl",
+                                                 "boxdown0d@30,30", "boxup"}));
 }
 
 TEST(Controls, LabelPanelAndShapeShowTheirProperties) {
