@@ -2,6 +2,7 @@
 // the conversions and clamps, all-or-nothing saving, Cancel, the port, and the settings applied.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@ class OptionsFixture : public ::testing::Test {
         plotter::ResetPlotState();
         platform::FlushPrivateProfileCache();
         home = std::make_unique<kvtest::TempHome>();
+        // The trace directory: "Show Trace" stays on only while recording really runs.
+        std::filesystem::create_directories(home->Path("TRACES"));
         dialogs.answer = widgets::mrOk;
         setup = std::make_unique<TSetupFrm>();
         plotter::SetupFrm = setup.get();
