@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "markers/WaypointDialog.h"
 #include "navcore/Globals.h"
 #include "navcore/Prompts.h"
 #include "navcore/Speaker.h"
@@ -25,6 +26,8 @@
 #include "plotter/DRForm.h"
 #include "plotter/MainWindow.h"
 #include "plotter/OptionsDialog.h"
+#include "plotter/RouteLoadDialog.h"
+#include "plotter/RouteSaveDialog.h"
 #include "plotter/TraceChooser.h"
 #include "widgets/CoreHooks.h"
 #include "widgets/Dialogs.h"
@@ -120,7 +123,12 @@ int main(int argc, char** argv) {
 
     app.CreateForm(plotter::Frm);
     app.CreateForm(plotter::ChartAvail);
+    app.CreateForm(plotter::RteSave);
+    app.CreateForm(plotter::RteLoad);
     app.CreateForm(plotter::DRForm);
+    markers::TRteEdFrm* rteEdFrm = nullptr;
+    app.CreateForm(rteEdFrm);
+    plotter::Frm->RouteControl->EditForm = rteEdFrm;
     app.CreateForm(plotter::FFForm);
     app.CreateForm(plotter::SetupFrm);
     plotter::Frm->SetWindowState(widgets::wsMaximized);
