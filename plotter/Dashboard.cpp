@@ -96,6 +96,7 @@ void TFrm::BuildDashboard() {
     ILBspeed = InfoValue(InfoList, "ILBspeed", "0.0kt", 258, 48, true);
     Button2->SetLeft(308);
     ILRteHINT = InfoValue(ILRTEB, "ILRteHINT", "____||____", 2, 84, false);
+    ILRteHINT->Font().SetSize(7);  // the bars' underscores stay inside the 15-pixel line
     Label(ILRTEB, nullptr, " BRG", 88, 1);
     ILRteBRG = InfoValue(ILRTEB, "ILRteBRG", "", 116, 40, true);
     Label(ILRTEB, nullptr, "\xB0 ", 157, 1);
@@ -131,6 +132,7 @@ void TFrm::BuildDashboard() {
     DBBdt = gpsRow("DBBdt", "00/01/01 00:00:00", 90, "", "Universal Time Cordinated", "");
     Label(DBGPSB, nullptr, "UTC", 4, 84, "Universal Time Cordinated");
     DBBdt->SetTop(96);
+    DBBdt->Font().SetSize(7);  // date and time within the box's width
 
     // The route box.
     DBRTEB->SetBounds(2, 116, 107, 190);

@@ -333,7 +333,9 @@ void TFrm::FormCreate(TObject*) {
     Trace->ChartLoaded = &ChartLoaded;
 
     // The route: its markers on the chart panel above the overlay, its legs on the overlay.
-    CreateRouteControl();
+    RouteControl = std::make_unique<markers::TRouteControl>();
+    RouteControl->WorldConvert = WorldConvert;
+    RouteControl->Dir = navcore::RouteDir;
     RouteMarkers = new markers::TMarkerLayer(Map, Olay, *RouteControl);
 
     TraceStart1->SetChecked(navcore::ShowTrace);

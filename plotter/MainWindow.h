@@ -299,8 +299,6 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // entry could not be made (said in the error box).
     bool NewRegisterEntry(std::string& file, std::string& name);
     void BuildControls();
-    // The route control, on the chart panel with the georeference and the route directory.
-    void CreateRouteControl();
     // The value controls of the info line and the dashboard (Dashboard.cpp).
     void BuildDashboard();
     // The visible one of info line and dashboard brought up to date (ShowInfo without the

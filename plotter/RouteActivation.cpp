@@ -1,16 +1,9 @@
-// The main window and its route: the route control made at start-up, every fix handed to route
-// following and the trace, the route's activation, the autopilot switch and the reversal.
+// The main window and its followed route: every fix handed to route following and the trace, the
+// route's activation, the autopilot switch and the reversal.
 #include "navcore/Globals.h"
 #include "plotter/MainWindow.h"
 
 namespace plotter {
-
-void TFrm::CreateRouteControl() {
-    RouteControl = std::make_unique<markers::TRouteControl>();
-    RouteControl->WorldConvert = WorldConvert;
-    RouteControl->Dir = navcore::RouteDir;
-    RouteStatus = {};
-}
 
 void TFrm::FixTaken() {
     if (RouteControl) RouteControl->UpdateFollowing(RouteStatus);

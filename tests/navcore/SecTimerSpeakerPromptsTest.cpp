@@ -115,6 +115,22 @@ TEST_F(SpeakerTest, StartsSilentAndEachWarningPlaysOnce) {
     EXPECT_EQ(played_, (std::vector<std::string>(2, std::string(255, 'w'))));
 }
 
+TEST_F(SpeakerTest, WarningWithoutWaitGoesToItsOwnPlayer) {
+    std::vector<std::string> noWait;
+    TSpeaker s;
+    s.SoundOn = true;
+    s.WaveFile = "DING.WAV";
+    s.PlayWarningNoWait();
+    EXPECT_EQ(played_, std::vector<std::string>{"DING.WAV"}) << "no own player: the waiting one";
+    SetSoundPlayerNoWait([&](const std::string& file) { noWait.push_back(file); });
+    s.PlayWarningNoWait();
+    s.SoundOn = false;
+    s.PlayWarningNoWait();
+    SetSoundPlayerNoWait(nullptr);
+    EXPECT_EQ(noWait, std::vector<std::string>{"DING.WAV"});
+    EXPECT_EQ(played_.size(), 1u);
+}
+
 TEST_F(SpeakerTest, WithoutPlayerNothingHappens) {
     SetSoundPlayer(nullptr);
     TSpeaker s;

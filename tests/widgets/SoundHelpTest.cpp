@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -169,6 +170,50 @@ TEST_F(SoundTest, WithoutASoundDeviceAWaveReturnsAtOnceWithTheDefaultSound) {
     }
     platform::SetSoundDevice("hw:CARD=KvNoSuchCard");
     EXPECT_FALSE(platform::sndPlaySound(file, platform::SND_NODEFAULT));
+}
+
+// The warning of the cross-track alarm plays inside the timer's tick: it must not hold the tick
+// up, and an alarm at every update must not start the sound over itself.
+TEST_F(SoundTest, WithoutWaitingASoundReturnsAtOnceAndNeverPlaysOverItself) {
+    using Clock = std::chrono::steady_clock;
+    const std::string file = dir + "/DING.WAV";
+    ASSERT_TRUE(platform::WriteWaveFile(file, Tone(1, 16, 22050)));  // one second
+    auto elapsedMs = [](Clock::time_point t0) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    };
+    // A device that takes the samples at the sound's own pace shows the refusal of a second
+    // start; where none plays (no card here), the sound fails at once and only the rest holds.
+    bool paced = false;
+    for (const char* device : {"default", "null"}) {
+        platform::SetSoundDevice(device);
+        const auto t = Clock::now();
+        if (platform::sndPlaySound(file, platform::SND_SYNC | platform::SND_NODEFAULT) &&
+            elapsedMs(t) >= 500) {
+            paced = true;
+            break;
+        }
+    }
+    bells = 0;
+    auto t0 = Clock::now();
+    EXPECT_TRUE(platform::sndPlaySound(file, platform::SND_ASYNC)) << "started";
+    EXPECT_LT(elapsedMs(t0), 200) << "back at once";
+    if (paced) {
+        EXPECT_FALSE(platform::sndPlaySound(file, platform::SND_ASYNC)) << "still playing";
+        EXPECT_EQ(bells, 0);
+    }
+    // Once it has played out, the next one starts again.
+    t0 = Clock::now();
+    while (!platform::sndPlaySound(file, platform::SND_ASYNC) && elapsedMs(t0) < 4000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(elapsedMs(t0), 4000);
+    // A file that cannot be played gives the default sound at once.
+    while (!platform::sndPlaySound(file, platform::SND_ASYNC | platform::SND_NODEFAULT) &&
+           elapsedMs(t0) < 8000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bells = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_FALSE(platform::sndPlaySound(dir + "/MISSING.WAV", platform::SND_ASYNC));
+    EXPECT_EQ(bells, 1);
 }
 
 TEST_F(SoundTest, AFileThatCannotBePlayedPlaysTheDefaultSound) {

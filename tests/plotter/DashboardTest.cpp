@@ -1,0 +1,304 @@
+// The dashboard and the info line on the offscreen platform: the texts of a followed leg, the
+// steering indicator against the magnetic course, the status lights, the end of a route, the
+// swap of the two displays, the UTC field before the first fix, and a refresh with nothing new
+// that repaints nothing.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "PlotterTestKit.h"
+#include "base/DateTime.h"
+#include "markers/RouteControl.h"
+#include "navcore/Globals.h"
+#include "navcore/NavMath.h"
+#include "plotter/MainWindow.h"
+#include "plotter/PlotState.h"
+
+namespace {
+
+using plotter::TFrm;
+
+// Counts the paint events of a window and every widget in it.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* top) {
+        top->installEventFilter(this);
+        for (QWidget* w : top->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+class Dashboard : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kvtest::App();
+        navcore::ResetGlobals();
+        plotter::ResetPlotState();
+        home = std::make_unique<kvtest::TempHome>();
+    }
+    void TearDown() override {
+        frm.reset();
+        plotter::Frm = nullptr;
+        home.reset();
+        navcore::ResetGlobals();
+        plotter::ResetPlotState();
+    }
+    void Start(const std::string& state = "Dashboard=1\r\n") {
+        home->Write("KELVANE.INI", "[Program State]\r\n" + state);
+        frm = std::make_unique<TFrm>();
+        plotter::Frm = frm.get();
+        frm->FormCreate(frm.get());
+        frm->ComTimer->SetEnabled(false);
+        frm->resize(800, 600);
+        frm->show();
+        // A georeference for placing waypoints: one degree square from the equator.
+        plotter::WorldConvert->LatTop = 60000;
+        plotter::WorldConvert->LatSpan = -60000;
+        plotter::WorldConvert->LongSpan = 60000;
+        plotter::WorldConvert->ViewWidth = plotter::WorldConvert->ViewHeight = 600;
+        plotter::WorldConvert->NormWidth = plotter::WorldConvert->NormHeight = 600;
+    }
+    markers::Tmark* AddAt(int32_t lat, int32_t lon, const std::string& text = "") {
+        frm->RouteControl->AppendWaypoint({0, 0});
+        markers::Tmark* m = frm->RouteControl->CurrentMark;
+        markers::TWaypoint w = m->Waypoint();
+        w.Lat = lat;
+        w.Lon = lon;
+        w.Speed = 10;
+        w.XteMax = 100;
+        w.Text = text;
+        m->SetWaypoint(w);
+        return m;
+    }
+    // A three-waypoint route followed from beside its first leg.
+    void Follow(const std::string& secondText = "") {
+        AddAt(0, 0);
+        AddAt(10000, 0, secondText);
+        AddAt(10000, 10000);
+        frm->RouteControl->RouteName = "Harbour run";
+        navcore::BoatData.Lat = 4000;
+        navcore::BoatData.Lon = 10;
+        navcore::BoatData.Speed = 12;
+        frm->RteActiveClick(nullptr);
+        ASSERT_TRUE(frm->RouteControl->Following);
+    }
+    // The displays as they stand once Qt has painted what is due.
+    static void Paint() { kvtest::Settle(30); }
+
+    std::unique_ptr<kvtest::TempHome> home;
+    std::unique_ptr<TFrm> frm;
+};
+
+TEST_F(Dashboard, FollowedLegOnTheDashboardAndTheInfoLine) {
+    Start();
+    Follow();
+    // By hand: a range of 6000, 10 thousandths right of the leg.
+    frm->ShowInfo();
+    EXPECT_TRUE(frm->DBRTEB->Visible());
+    EXPECT_EQ(frm->DBRtName->Caption(), "Harbour run");
+    EXPECT_EQ(frm->DBRteWPID->Caption(), "WP: 1");
+    EXPECT_EQ(frm->DBRteWPID->Font().Size(), 10);
+    EXPECT_EQ(frm->DBRteWPID->Font().Style(), widgets::fsBold);
+    EXPECT_EQ(frm->DBRteBRG->Caption(), " 0.0");
+    EXPECT_EQ(frm->DBRteCRS->Caption(), "359.9");
+    EXPECT_EQ(frm->DBRteXTE->Caption(), " 0.01");
+    EXPECT_EQ(frm->DBRteRNG->Caption(), " 6.00");
+    EXPECT_EQ(frm->DBRteTTG->Caption(), "00:30:00");
+    EXPECT_EQ(frm->DBRteTRNG->Caption(), "16.00");
+    EXPECT_EQ(frm->DBRteTTTG->Caption(), "01:30:00");  // 1800 s and 10 NM at 10 knots
+    EXPECT_EQ(frm->DBRteNEXT->Caption(), "90.0");
+    EXPECT_EQ(frm->DBRteHINT->Caption(), "__||____<<");  // v = 0.2 x 10 = 2
+    EXPECT_EQ(frm->DBRteXTE->Color(), widgets::clBtnFace);
+
+    // Figures that the leg gives at other moments, set by hand, with the alarm on.
+    plotter::TFrm& f = *frm;
+    f.RouteStatus.XTE = -1234;
+    f.RouteStatus.BRG = navcore::DegToRad(45.2L);
+    f.RouteStatus.CRS = navcore::DegToRad(47.6L);
+    f.RouteStatus.RNG = 2000;
+    f.RouteStatus.TTG = 600;
+    f.RouteStatus.TRNG = 12346;
+    f.RouteStatus.TTTG = 97380;
+    f.RouteStatus.NEXT = navcore::DegToRad(0.4L);
+    f.RouteStatus.WPID = 3;
+    f.RouteControl->XteAlarm = true;
+    navcore::BoatData.Course = navcore::DegToRad(45.2L);
+    f.ShowInfo();
+    EXPECT_EQ(f.DBRteXTE->Caption(), "-1.23");
+    EXPECT_EQ(f.DBRteXTE->Color(), widgets::clRed);
+    EXPECT_EQ(f.DBRteBRG->Caption(), "45.2");
+    EXPECT_EQ(f.DBRteCRS->Caption(), "47.6");
+    EXPECT_EQ(f.DBRteRNG->Caption(), " 2.00");
+    EXPECT_EQ(f.DBRteTTG->Caption(), "00:10:00");
+    EXPECT_EQ(f.DBRteTRNG->Caption(), "12.35");
+    EXPECT_EQ(f.DBRteTTTG->Caption(), "27:03:00");
+    EXPECT_EQ(f.DBRteNEXT->Caption(), " 0.4");
+    EXPECT_EQ(f.DBRteWPID->Caption(), "WP: 3");
+    EXPECT_EQ(f.DBRteHINT->Caption(), ">>>>>>>>>>");
+
+    // The info line shows the same leg once it is the display.
+    navcore::ShowDashboard = false;
+    f.DashShowUpdate();
+    EXPECT_TRUE(f.InfoList->Visible());
+    EXPECT_FALSE(f.DashBoard->Visible());
+    EXPECT_TRUE(f.ILRTEB->Visible());
+    EXPECT_EQ(f.ILRteXTE->Caption(), "-1.23");
+    EXPECT_EQ(f.ILRteXTE->Color(), widgets::clRed);
+    EXPECT_EQ(f.ILRteBRG->Caption(), "45.2");
+    EXPECT_EQ(f.ILRteHINT->Caption(), ">>>>>>>>>>");
+    f.RouteControl->XteAlarm = false;
+    f.ShowInfo();
+    EXPECT_EQ(f.ILRteXTE->Color(), widgets::clBtnFace);
+}
+
+TEST_F(Dashboard, TargetTextInRegularSmallType) {
+    Start();
+    Follow("Buoy 3");
+    frm->ShowInfo();
+    EXPECT_EQ(frm->DBRteWPID->Caption(), "Buoy 3");
+    EXPECT_EQ(frm->DBRteWPID->Font().Size(), 8);
+    EXPECT_EQ(frm->DBRteWPID->Font().Style(), 0);
+}
+
+TEST_F(Dashboard, SteeringIndicatorComparesMagneticWithMagnetic) {
+    Start();
+    Follow();
+    // 10 degrees east: the leg (true 0) is 350 magnetic; a boat heading true north on the leg.
+    navcore::BoatData.Variation = navcore::DegToRad(10);
+    navcore::BoatData.Course = 0;
+    frm->RouteStatus.BRG = navcore::DegToRad(350);
+    frm->RouteStatus.XTE = 0;
+    frm->ShowInfo();
+    EXPECT_EQ(frm->DBRteHINT->Caption(), "____||____");
+    EXPECT_NEAR(navcore::RadToDeg(frm->RouteStatus.COG.Value()), 350, 1e-6);
+    // Heading 20 degrees to the right of the leg.
+    navcore::BoatData.Course = navcore::DegToRad(20);
+    frm->ShowInfo();
+    EXPECT_EQ(frm->DBRteHINT->Caption(), "||____<<<<");
+}
+
+TEST_F(Dashboard, StatusLights) {
+    Start();
+    navcore::AutoScrollOn = true;
+    frm->TraceStart1->SetChecked(false);
+    frm->ShowInfo();
+    EXPECT_EQ(frm->DBI_AUTO->Caption(), "AUTOMATIC ON");
+    EXPECT_EQ(frm->DBI_AUTO->Color(), widgets::clBtnFace);
+    EXPECT_EQ(frm->DBI_AUTO->Font().Color(), widgets::clBlack);
+    EXPECT_EQ(frm->DBI_TRACE->Caption(), "TRACE OFF");
+    EXPECT_EQ(frm->DBI_TRACE->Color(), widgets::clRed);
+    EXPECT_EQ(frm->DBI_TRACE->Font().Color(), widgets::clWhite);
+    EXPECT_EQ(frm->DBI_PILOT->Caption(), "") << "no route followed";
+    EXPECT_EQ(frm->DBI_PILOT->Color(), widgets::clBtnFace);
+
+    frm->RouteEditing = true;
+    frm->ShowInfo();
+    EXPECT_EQ(frm->DBI_AUTO->Caption(), "ROUTE EDITOR");
+    EXPECT_EQ(frm->DBI_AUTO->Color(), widgets::clAqua);
+    EXPECT_EQ(frm->DBI_AUTO->Font().Color(), widgets::clBlack);
+    frm->RouteEditing = false;
+    navcore::AutoScrollOn = false;
+    frm->TraceStart1->SetChecked(true);
+    frm->ShowInfo();
+    EXPECT_EQ(frm->DBI_AUTO->Caption(), "AUTOMATIC OFF");
+    EXPECT_EQ(frm->DBI_AUTO->Color(), widgets::clRed);
+    EXPECT_EQ(frm->DBI_TRACE->Caption(), "TRACE ON");
+
+    Follow();
+    frm->ShowInfo();
+    EXPECT_EQ(frm->DBI_PILOT->Caption(), "AUTOPILOT OFF");
+    frm->AutoPilot1Click(nullptr);
+    EXPECT_EQ(frm->DBI_PILOT->Caption(), "AUTOPILOT ON");
+    EXPECT_EQ(frm->DBI_PILOT->Color(), widgets::clBtnFace);
+}
+
+TEST_F(Dashboard, TheEndOfTheRouteHidesTheRouteParts) {
+    Start();
+    Follow();
+    frm->AutoPilot1Click(nullptr);
+    ASSERT_TRUE(frm->ActivateRoute1->Checked());
+    ASSERT_TRUE(frm->DBRTEB->Visible());
+    frm->RouteControl->Following = false;  // the last waypoint reached
+    frm->ShowInfo();
+    EXPECT_FALSE(frm->DBRTEB->Visible());
+    EXPECT_FALSE(frm->ActivateRoute1->Checked());
+    EXPECT_EQ(frm->DBI_PILOT->Caption(), "");
+    EXPECT_TRUE(frm->AutoPilot1->Checked()) << "the autopilot switch keeps its state";
+
+    // The info line likewise.
+    frm->RouteControl->Following = true;
+    navcore::ShowDashboard = false;
+    frm->DashShowUpdate();
+    ASSERT_TRUE(frm->ILRTEB->Visible());
+    frm->RouteControl->Following = false;
+    frm->ShowInfo();
+    EXPECT_FALSE(frm->ILRTEB->Visible());
+}
+
+TEST_F(Dashboard, BeforeTheFirstFixAndAfterTheSwap) {
+    Start("Dashboard=0\r\n");
+    ASSERT_TRUE(frm->InfoList->Visible());
+    frm->ShowInfo();
+    EXPECT_EQ(frm->ILBlat->Caption(), "");
+    EXPECT_EQ(frm->ILBhead->Caption(), "\xB0");
+    EXPECT_EQ(frm->ILBspeed->Caption(), "kt");
+    EXPECT_FALSE(frm->ILRTEB->Visible());
+
+    // The dashboard, hidden until now, is filled as soon as it is shown; UTC stays empty.
+    plotter::BoatLatText =
+        "50\xB0"
+        "30.000 N";
+    navcore::ShowDashboard = true;
+    frm->DashShowUpdate();
+    EXPECT_TRUE(frm->DashBoard->Visible());
+    EXPECT_FALSE(frm->InfoList->Visible());
+    EXPECT_EQ(frm->DBBLat->Caption(),
+              "50\xB0"
+              "30.000 N");
+    EXPECT_EQ(frm->DBBdt->Caption(), "");
+    navcore::BoatData.FixTime = base::EncodeDate(2026, 6, 1) + base::EncodeTime(12, 35, 19, 0);
+    frm->ShowInfo();
+    EXPECT_EQ(frm->DBBdt->Caption(), base::DateTimeToStr(navcore::BoatData.FixTime));
+    EXPECT_NE(frm->DBBdt->Caption().find("12:35:19"), std::string::npos);
+}
+
+TEST_F(Dashboard, ARefreshWithNothingNewRepaintsNothing) {
+    for (bool dashboard : {true, false}) {
+        SCOPED_TRACE(dashboard ? "dashboard" : "info line");
+        TearDown();
+        SetUp();
+        Start(dashboard ? "Dashboard=1\r\n" : "Dashboard=0\r\n");
+        Follow();
+        frm->AutoPilot1Click(nullptr);
+        plotter::ErrorText = "GPS";
+        plotter::BoatLatText =
+            "00\xB0"
+            " 4.000 N";
+        frm->ShowInfo();
+        Paint();
+        PaintCounter counter(frm.get());
+        for (int i = 0; i < 50; ++i)
+            frm->ShowInfo();  // mouse moves over the chart
+        Paint();
+        EXPECT_EQ(counter.paints, 0);
+        // The counter sees a change: one new text.
+        plotter::BoatLatText =
+            "00\xB0"
+            " 4.001 N";
+        frm->ShowInfo();
+        Paint();
+        EXPECT_GT(counter.paints, 0);
+    }
+}
+
+}  // namespace
