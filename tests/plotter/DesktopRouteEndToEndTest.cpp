@@ -198,7 +198,7 @@ TEST_F(DesktopRoute, ARoutePlannedWithTheMouseIsSavedOpenedTomorrowAndSteeredLeg
     for (const auto& w : kWaypoints) {
         Xdo("mousemove --window " + mainWindow + " " + std::to_string(w[0]) + " " +
             std::to_string(w[1]) + " click --repeat 2 --delay 80 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     Shot("editor");
     Menu(kMenuX, kMenuY, {"f", "s"});

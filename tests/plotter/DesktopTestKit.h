@@ -148,16 +148,17 @@ class DesktopFixture : public ::testing::Test {
     void ClickIn(const std::string& window, int x, int y, int times = 1) {
         Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
             " click --repeat " + std::to_string(times) + " 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
     // A right click at a point of the main window, then the keys of its menu entries in turn.
     void Menu(int x, int y, const std::vector<std::string>& keys) {
         Xdo("mousemove --window " + mainWindow + " " + std::to_string(x) + " " + std::to_string(y) +
             " click 3");
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // Time for the menu to open on a loaded machine (tests run side by side).
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         for (const std::string& k : keys) {
             Xdo("key " + k);
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
     }
     // Waits for the program to end by itself; true with exit code 0.
