@@ -477,10 +477,12 @@ void TFrm::FormCloseQuery(TObject*, bool& CanClose) {
     }
     CanClose = widgets::MessageDlg("Do you want to quit", widgets::mtConfirmation, widgets::mbYesNo,
                                    0) == widgets::mrYes;
+    // A modified route is offered for saving; a save cancelled in the name dialog or failed
+    // keeps the program open with the route.
+    if (CanClose && !PromptSaveRoute()) CanClose = false;
 }
 
 void TFrm::FormClose(TObject*, widgets::TCloseAction&) {
-    PromptSaveRoute();
     // Closing the main window ends the program.
 }
 
@@ -561,18 +563,5 @@ void TFrm::SetStatusColor(TStatusColor color) {
 // --- Handlers of the chart view, boat display, dashboard, marks, routes, traces, dialogs -----
 
 void TFrm::NormalPopupPopup(TObject*) {}
-void TFrm::DashBoardDblClick(TObject*) {}
-void TFrm::LoadRoute1Click(TObject*) {}
-void TFrm::RouteOnClick(TObject*) {}
-void TFrm::RouteLoadClick(TObject*) {}
-void TFrm::RouteSaveClick(TObject*) {}
-void TFrm::RouteSaveAsClick(TObject*) {}
-void TFrm::RouteNewClick(TObject*) {}
-void TFrm::Finish1Click(TObject*) {}
-void TFrm::RteEdit1Click(TObject*) {}
-void TFrm::RouteDel1Click(TObject*) {}
-void TFrm::RouteIns1Click(TObject*) {}
-void TFrm::RouteAdd1Click(TObject*) {}
-void TFrm::PromptSaveRoute() {}
 
 }  // namespace plotter

@@ -13,8 +13,8 @@
 #include "base/Real48.h"
 #include "markers/MarkerLayer.h"
 #include "markers/RouteControl.h"
-#include "navcore/RouteRegister.h"
 #include "markers/RouteStatus.h"
+#include "navcore/RouteRegister.h"
 #include "navcore/Trace.h"
 #include "navcore/Types.h"
 #include "navcore/WorldConvert.h"
@@ -242,8 +242,7 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     bool MarkSet = false;
 
     // --- Dashboard, routes, traces, dialogs ------------------------------------------------------
-    // These handlers belong to the dashboard, the chart commands, the options and dead-reckoning
-    // dialogs and the route and trace commands; they do nothing until those are added.
+    // The route commands are in RouteCommands.cpp and RouteActivation.cpp.
     void NormalPopupPopup(TObject* Sender);
     void DashBoardDblClick(TObject* Sender);
     void FindBestMap1Click(TObject* Sender);
@@ -282,8 +281,15 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // their separators) in line with AutoScrollOn (OptionsDialog.cpp). The options command calls
     // it unless the route editor is on; leaving the editor calls it.
     void ApplyAutoMode();
-    // Offers to save a modified route.
-    void PromptSaveRoute();
+    // Offers to save a modified route ("Route is not saved. Save?"). False when the user answered
+    // Yes and the save did not happen (the name dialog cancelled, or the save failed and said
+    // so): the command that asked stops then.
+    bool PromptSaveRoute();
+    // Saves the route under its file and its own name, or, without a file, under a name asked
+    // in the name dialog and a new register entry. A failure is shown in the error box; the
+    // route then stays modified and a register entry made for the save is taken back. True
+    // when saved.
+    bool SaveRoute();
     // Today's trace file is being recorded (not an old trace shown).
     bool TraceRecording() const;
     // Starts recording; "Show Trace" and the check mark of "&Trace Boat" := whether it runs. A
@@ -299,6 +305,12 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void ShowDRPosition() override;
 
   private:
+    // Writes the route to file under name; on a failure the error box, the route stays
+    // modified, and with added the register entry of file is taken back.
+    bool WriteRoute(const std::string& file, const std::string& name, bool added);
+    // The name dialog, then a register entry for the name typed; false when cancelled or the
+    // entry could not be made (said in the error box).
+    bool NewRegisterEntry(std::string& file, std::string& name);
     void BuildControls();
     // The value controls of the info line and the dashboard (Dashboard.cpp).
     void BuildDashboard();

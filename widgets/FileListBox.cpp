@@ -163,10 +163,34 @@ void TListBox::focusInEvent(QFocusEvent* e) {
     quiet_ = false;
 }
 
+bool TListBox::ClearIfNoItemAt(const QPoint& p) {
+    if (itemAt(p) != nullptr) return false;
+    quiet_ = true;
+    setCurrentRow(-1);
+    clearSelection();
+    quiet_ = false;
+    return true;
+}
+
 void TListBox::mousePressEvent(QMouseEvent* e) {
     changedInPress_ = false;
     rowAtPress_ = currentRow();
+    if (e->button() == Qt::LeftButton && itemAt(e->position().toPoint()) == nullptr) {
+        // Qt keeps the current row under a press on empty space; the list shows no selection
+        // then, so none is kept.
+        quiet_ = true;
+        TControlOf<QListWidget>::mousePressEvent(e);
+        quiet_ = false;
+        ClearIfNoItemAt(e->position().toPoint());
+        rowAtPress_ = -1;
+        return;
+    }
     TControlOf<QListWidget>::mousePressEvent(e);
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (ClearIfNoItemAt(e->position().toPoint())) return;
+    TControlOf<QListWidget>::mouseDoubleClickEvent(e);
 }
 
 void TListBox::mouseReleaseEvent(QMouseEvent* e) {

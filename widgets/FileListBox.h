@@ -36,13 +36,18 @@ class TListBox : public TControlOf<QListWidget> {
     TFont& Font() { return font_; }
 
   protected:
+    // A press below the last item (or anywhere without an item) chooses nothing: the selection
+    // is cleared without OnClick, and a double click there gives no OnDblClick.
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
 
   private:
     void SelectionChanged();
     void Resort();
+    // No item under the point: the current row and the selection cleared, quietly.
+    bool ClearIfNoItemAt(const QPoint& p);
     bool sorted_ = false;
     bool quiet_ = false;  // the program changes the list: no OnClick
     bool changedInPress_ = false;

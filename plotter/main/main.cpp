@@ -26,6 +26,8 @@
 #include "plotter/DRForm.h"
 #include "plotter/MainWindow.h"
 #include "plotter/OptionsDialog.h"
+#include "plotter/RouteLoadDialog.h"
+#include "plotter/RouteSaveDialog.h"
 #include "plotter/TraceChooser.h"
 #include "plotter/WaypointTable.h"
 #include "widgets/CoreHooks.h"
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
     app.CreateForm(plotter::Browser);
     app.CreateForm(plotter::SetupFrm);
     app.CreateForm(plotter::ChartAvail);
+    app.CreateForm(plotter::RteSave);
+    app.CreateForm(plotter::RteLoad);
     app.CreateForm(plotter::FFForm);
     plotter::Frm->RouteControl->EditForm = markers::RteEdFrm;
     plotter::Frm->SetWindowState(widgets::wsMaximized);

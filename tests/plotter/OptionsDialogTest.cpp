@@ -34,6 +34,8 @@ class OptionsFixture : public ::testing::Test {
         plotter::ResetPlotState();
         platform::FlushPrivateProfileCache();
         home = std::make_unique<kvtest::TempHome>();
+        // The trace directory: "Show Trace" stays on only while recording really runs.
+        std::filesystem::create_directories(home->Path("TRACES"));
         dialogs.answer = widgets::mrOk;
         setup = std::make_unique<TSetupFrm>();
         plotter::SetupFrm = setup.get();

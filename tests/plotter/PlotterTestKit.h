@@ -104,6 +104,17 @@ class Pty {
         }
         return done == s.size();
     }
+    // What the program has written to its side so far (nothing waits).
+    std::string Read() {
+        std::string out;
+        char buf[512];
+        for (;;) {
+            const ssize_t n = master_ >= 0 ? ::read(master_, buf, sizeof buf) : -1;
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
     void Close() {
         if (master_ >= 0) ::close(master_);
         master_ = -1;

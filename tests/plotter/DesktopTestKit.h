@@ -1,0 +1,178 @@
+// Test helpers for the real programs on a virtual X display: child processes, Xvfb on a free
+// display, xdotool to drive the windows as a user does. A test using them is skipped only when
+// Xvfb or xdotool is not installed.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kvtest {
+
+inline const std::string kBin = std::string(KV_BINARY_DIR) + "/bin/";
+
+inline bool OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        const std::string file = dirs.substr(at, end - at) + "/" + name;
+        if (::access(file.c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// A child process; its standard output on a pipe, its standard error into a file.
+class Proc {
+  public:
+    Proc(const std::vector<std::string>& args, const std::vector<std::string>& env,
+         const std::string& errFile) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        std::vector<std::string> a = args;
+        std::vector<std::string> vars = env;
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (auto& n : vars)
+                putenv(n.data());
+            dup2(out[1], 1);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0) dup2(err, 2);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<char*> argv;
+            for (auto& s : a)
+                argv.push_back(s.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        ::close(out[1]);
+        out_ = out[0];
+    }
+    ~Proc() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    std::string ReadLine(int timeoutMs) {
+        std::string line;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char c;
+            if (::read(out_, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return line;
+    }
+    bool Wait(int timeoutMs, int& status) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool exited_ = false;
+};
+
+// Xvfb on a free display and a fresh data directory; the programs started on that display.
+class DesktopFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+        char tmpl[] = "/tmp/kv-desk-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = std::string(tmpl) + "/";
+        ASSERT_TRUE(std::filesystem::exists(kBin + "kelvane")) << kBin;
+        // A display number that is free: Xvfb picks it and tells it on its standard output.
+        xvfb =
+            std::make_unique<Proc>(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen",
+                                                            "0", "1024x768x24", "-nolisten", "tcp"},
+                                   std::vector<std::string>{}, dir + "xvfb.err");
+        const std::string number = xvfb->ReadLine(10000);
+        ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+        display = ":" + number;
+    }
+    void TearDown() override {
+        kelvane.reset();
+        xvfb.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+    // Runs xdotool with the arguments on the display; its first output line.
+    std::string Xdo(const std::string& args) {
+        Proc p({"sh", "-c", "exec timeout 15 xdotool " + args}, {"DISPLAY=" + display},
+               dir + "xdotool.err");
+        std::string line = p.ReadLine(16000);
+        int status = 0;
+        p.Wait(16000, status);
+        return line;
+    }
+    // kelvane on the data directory, questions answered yes; waits for its main window.
+    void StartKelvane(const std::vector<std::string>& env = {}) {
+        std::vector<std::string> vars = {"KELVANE_HOME=" + dir, "DISPLAY=" + display,
+                                         "QT_QPA_PLATFORM=xcb", "KELVANE_TEST_ANSWER=yes"};
+        vars.insert(vars.end(), env.begin(), env.end());
+        kelvane = std::make_unique<Proc>(std::vector<std::string>{kBin + "kelvane"}, vars,
+                                         dir + "kelvane.err");
+        mainWindow = Xdo("search --sync --onlyvisible --name '^Kelvane'");
+        ASSERT_FALSE(mainWindow.empty()) << "the main window did not come up";
+    }
+    // A click (or several) at a point of a window's client area.
+    void ClickIn(const std::string& window, int x, int y, int times = 1) {
+        Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+            " click --repeat " + std::to_string(times) + " 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    // A right click at a point of the main window, then the keys of its menu entries in turn.
+    void Menu(int x, int y, const std::vector<std::string>& keys) {
+        Xdo("mousemove --window " + mainWindow + " " + std::to_string(x) + " " + std::to_string(y) +
+            " click 3");
+        // Time for the menu to open on a loaded machine (tests run side by side).
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        for (const std::string& k : keys) {
+            Xdo("key " + k);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+    // Waits for the program to end by itself; true with exit code 0.
+    bool Ended() {
+        int status = 0;
+        if (!kelvane->Wait(15000, status)) return false;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string dir;
+    std::string display;
+    std::string mainWindow;
+    std::unique_ptr<Proc> xvfb;
+    std::unique_ptr<Proc> kelvane;
+};
+
+}  // namespace kvtest
