@@ -17,6 +17,7 @@
 #include "navcore/SkippedText.h"
 #include "platform/Files.h"
 #include "widgets/ChartBitmap.h"
+#include "widgets/HelpViewer.h"
 #include "widgets/RubberBand.h"
 
 namespace calibrator {
@@ -247,6 +248,8 @@ TFrm::TFrm() {
 void TFrm::FormCreate(TObject*) {
     navcore::LoadSettingsAndCharts();
     if (Application) Application->SetHelpFile(navcore::ProgDir + "KVHELP.HLP");
+    // Help asked where no topic is set (a dialog's context 0) shows the calibrator's own topic.
+    widgets::SetMainHelpContext(17000);
     PanMode = 0;
     // Entries of the register that could not be read are reported once; the tool goes on.
     const std::string skipped = navcore::SkippedChartsText(navcore::ChartRegSkipped);

@@ -137,7 +137,8 @@ std::string TRouteControl::LoadRouteFile(const std::string& fileName, const std:
     FileName = fileName;
     for (const TWaypoint& w : records)
         AddWaypointRecord(w);
-    Modified = false;
+    // A merged route is held in no file yet: it is modified, so that it is offered for saving.
+    Modified = merge;
     if (merge) {
         RouteName = kMergedRouteName;
         FileName = "";

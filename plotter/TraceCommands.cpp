@@ -68,7 +68,8 @@ void TFrm::OldTrace1Click(TObject*) {
 }
 
 void TFrm::ImportTrace1Click(TObject*) {
-    PromptSaveRoute();
+    // Cancel in the name dialog after "Yes" to the save question stops the import.
+    if (!PromptSaveRoute()) return;
     if (ChooseTraceFile() != 5) return;
     // The whole name: the route control reads TraceDir + name. A route that cannot take every
     // point raises, and the error box says how many were taken.

@@ -216,7 +216,8 @@ TEST_F(RouteFileTest, MergeJoinsTheNearestEnds) {
         EXPECT_EQ(Route.Count, 4) << c.why;
         EXPECT_EQ(Route.RouteName.str(), "Merged Routes") << c.why;
         EXPECT_EQ(Route.FileName.str(), "") << c.why;
-        EXPECT_FALSE(Route.Modified) << c.why;
+        EXPECT_TRUE(Route.Modified)
+            << c.why << ": a merge is held in no file, so it is offered for saving";
         EXPECT_TRUE(Route.ShowRoute);
         const bool reversed = std::find(c.order.begin(), c.order.end(), "D") <
                               std::find(c.order.begin(), c.order.end(), "C");

@@ -302,6 +302,23 @@ TEST_F(TraceCommandsTest, StemsAreTheNameWithoutItsFinalTrc) {
 
 // --- Import into the route ------------------------------------------------------------------
 
+TEST_F(TraceCommandsTest, ImportStopsWhenTheRouteIsToBeSavedButTheSaveIsNotMade) {
+    Start(kNoTrace);
+    home->Write("TRACES/20240101.trc", kRecord);
+    frm->RouteControl->Modified = true;
+    dialogs.answer = widgets::mrYes;  // "Route is not saved. Save?": Yes; no name is given
+    bool chooserShown = false;
+    OnChooser([&](TFFForm& c) {
+        chooserShown = true;
+        Pick(c, "20240101.trc", c.Button1);
+    });
+    frm->ImportTrace1Click(frm.get());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Route is not saved. Save?"});
+    EXPECT_FALSE(chooserShown) << "the import stops";
+    EXPECT_TRUE(frm->RouteControl->RouteIsEmpty());
+    EXPECT_TRUE(frm->RouteControl->Modified);
+}
+
 TEST_F(TraceCommandsTest, ImportTraceAppendsTheChosenFilesPointsToTheRoute) {
     Start(kNoTrace);
     std::string data;
