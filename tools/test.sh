@@ -11,7 +11,10 @@ echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON
 cmake --build build -j"$jobs"
 echo "== tests"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" -E '^Desktop'
+# The desktop tests drive the real programs on a virtual X display: one at a time, on a quiet
+# machine, so that their windows come up within the waits.
+ctest --test-dir build --output-on-failure -R '^Desktop'
 
 echo "== build with sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=ON -DKELVANE_BENCH=OFF
@@ -20,7 +23,8 @@ echo "== tests with sanitizers"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^Desktop'
+ctest --test-dir build-asan --output-on-failure -R '^Desktop'
 
 if command -v clang++ >/dev/null; then
     echo "== fuzz targets"

@@ -127,7 +127,7 @@ class DesktopFixture : public ::testing::Test {
     }
     // Runs xdotool with the arguments on the display; its first output line.
     std::string Xdo(const std::string& args) {
-        Proc p({"sh", "-c", "exec timeout 15 xdotool " + args}, {"DISPLAY=" + display},
+        Proc p({"sh", "-c", "exec timeout 45 xdotool " + args}, {"DISPLAY=" + display},
                dir + "xdotool.err");
         std::string line = p.ReadLine(16000);
         int status = 0;
