@@ -24,7 +24,10 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_stri
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^Desktop'
-ctest --test-dir build-asan --output-on-failure -R '^Desktop'
+# On an X display the system's keyboard library duplicates keymap names with strndup over
+# buffers without a final NUL; strict string checks report that inside the library.
+ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" \
+    ctest --test-dir build-asan --output-on-failure -R '^Desktop'
 
 if command -v clang++ >/dev/null; then
     echo "== fuzz targets"
