@@ -88,6 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             route.AppendWaypoint({static_cast<int16_t>(10 * i), 0});
         }
         const std::string error = route.LoadRouteFile("F.RTE", "Fuzz", replace);
+        if (!replace && wps.empty()) {
+            // Nothing to merge: said, and the route is kept as it was.
+            Check(!error.empty());
+            Check(CheckedChain(route) == 2);
+            continue;
+        }
         Check(error.empty());
         Check(route.ShowRoute);
         const int64_t n = CheckedChain(route);
