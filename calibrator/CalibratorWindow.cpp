@@ -299,6 +299,7 @@ void TFrm::SetImageSize(int32_t w, int32_t h) {
 }
 
 void TFrm::Load1Click(TObject*) {
+    const navcore::TChartEntry shown = CurrentChart;
     LoadChartDlg->ShowModal();
     if (CurrentChart.Valid == 0) return;
     const std::string caption = Caption();
@@ -308,7 +309,9 @@ void TFrm::Load1Click(TObject*) {
         picture =
             LoadChartBitmap(ChartFilePath(CurrentChart.Name.str(), CurrentChart.FileName.str()));
     } catch (...) {
-        // The chart shown stays, and so does the caption that names it.
+        // The chart shown stays, and so do its register entry (a later "Save" writes the chart
+        // on the screen, not the one that could not be opened) and the caption that names it.
+        CurrentChart = shown;
         SetCaption(caption);
         throw;
     }

@@ -1185,6 +1185,9 @@ TEST_F(TarnicFixture, MissingBitmapIsNamedAndTheCaptionRestored) {
     EXPECT_EQ(dialogs[1].Text, "The chart register names no bitmap file for NoFile.");
     EXPECT_EQ(frm->Caption(), "Tarnic : Harbour");
     EXPECT_EQ(frm->NormWidth, 600);
+    // The entry of the chart shown stays current, so that "Save" writes that chart.
+    EXPECT_EQ(navcore::CurrentChart.Name, "Harbour");
+    EXPECT_EQ(navcore::CurrentChart.FileName, "HARBOUR.BMP");
 }
 
 TEST_F(TarnicFixture, MissingChartDirectoryIsReportedAndTheStartGoesOn) {
