@@ -66,52 +66,53 @@ TRteEdFrm::TRteEdFrm() {
     // No border icons: only the dialog's buttons close it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     SetPosition(poScreenCenter);
-    SetClientWidth(256);
+    // Wider than the old platform's form: its font here cut the hemisphere letter and units.
+    SetClientWidth(320);
     SetClientHeight(167);
     SetHelpContext(kWaypointHelp);
 
     Panel1 = new TPanel(this);
-    Panel1->SetBounds(0, 0, 254, 123);
+    Panel1->SetBounds(0, 0, 318, 123);
     Panel1->SetBevelOuter(bvLowered);
     Panel1->SetHelpContext(kWaypointHelp);
 
     PosGroup = new TGroupBox(Panel1);
-    PosGroup->SetBounds(2, 1, 129, 88);
+    PosGroup->SetBounds(2, 1, 160, 88);
     PosGroup->SetCaption("Position");
     PosGroup->SetHelpContext(kWaypointHelp);
     Label6 = MakeLabel(PosGroup, 8, 26, "Lat");
     Label8 = MakeLabel(PosGroup, 8, 59, "Long");
-    RTLat = MakeField(PosGroup, 40, 24, 79, kWaypointCoordMask, 12, "00000000N");
-    RTLong = MakeField(PosGroup, 40, 56, 79, kWaypointCoordMask, 12, "00000000E");
+    RTLat = MakeField(PosGroup, 40, 24, 112, kWaypointCoordMask, 12, "00000000N");
+    RTLong = MakeField(PosGroup, 40, 56, 112, kWaypointCoordMask, 12, "00000000E");
 
     GroupBox2 = new TGroupBox(Panel1);
-    GroupBox2->SetBounds(130, 1, 121, 88);
+    GroupBox2->SetBounds(162, 1, 153, 88);
     GroupBox2->SetHelpContext(kWaypointHelp);
     Label1 = MakeLabel(GroupBox2, 8, 28, "Speed");
     Label2 = MakeLabel(GroupBox2, 8, 59, "XTE Max");
-    RTSpeed = MakeField(GroupBox2, 64, 24, 49, kWaypointSpeedMask, 7, "000");
-    RTXTE = MakeField(GroupBox2, 64, 56, 49, kWaypointXteMask, 8, "0000");
+    RTSpeed = MakeField(GroupBox2, 70, 24, 75, kWaypointSpeedMask, 7, "000");
+    RTXTE = MakeField(GroupBox2, 70, 56, 75, kWaypointXteMask, 8, "0000");
 
     RTText = new TEdit(Panel1);
-    RTText->SetBounds(4, 93, 247, 21);
+    RTText->SetBounds(4, 93, 311, 21);
     RTText->SetMaxLength(static_cast<int32_t>(kWaypointTextMax));
     RTText->Font().SetName("MS Dialog Light");
     RTText->SetHelpContext(kWaypointHelp);
 
     Panel2 = new TPanel(this);
-    Panel2->SetBounds(0, 128, 256, 39);
+    Panel2->SetBounds(0, 128, 320, 39);
     Panel2->SetBevelOuter(bvLowered);
     Panel2->SetAlign(alBottom);
     Panel2->SetHelpContext(kWaypointHelp);
 
     Button1 = new TButton(Panel2);
-    Button1->SetBounds(24, 5, 89, 29);
+    Button1->SetBounds(40, 5, 89, 29);
     Button1->SetCaption("Update");
     Button1->SetDefault(true);
     Button1->SetHelpContext(kWaypointHelp);
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
     Button2 = new TButton(Panel2);
-    Button2->SetBounds(144, 5, 89, 29);
+    Button2->SetBounds(190, 5, 89, 29);
     Button2->SetCaption("Cancel");
     Button2->SetCancel(true);
     Button2->SetHelpContext(kWaypointHelp);

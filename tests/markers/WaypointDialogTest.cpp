@@ -50,8 +50,17 @@ class WaypointDialog : public ::testing::Test, public kvtest::RouteFixture {
 
 TEST_F(WaypointDialog, FormMasksAndFields) {
     EXPECT_EQ(form.objectName(), "RteEdFrm");
-    EXPECT_EQ(form.ClientWidth(), 256);
     EXPECT_EQ(form.ClientHeight(), 167);
+    // Every field's whole text is readable (hemisphere letter, "kt", "nm"), inside its box.
+    form.RTLat->SetText("05558855N");
+    form.RTLong->SetText("00300426E");
+    form.RTSpeed->SetText("060");
+    form.RTXTE->SetText("0100");
+    for (widgets::TMaskEdit* f : {form.RTLat, form.RTLong, form.RTSpeed, form.RTXTE}) {
+        const int text = f->fontMetrics().horizontalAdvance(f->text());
+        EXPECT_GE(f->width(), text + 6) << f->text().toStdString();
+        EXPECT_LE(f->x() + f->width(), f->parentWidget()->width());
+    }
     EXPECT_EQ(form.RTLat->EditMask(),
               "000\xB0"
               "00.000 >L;0;_");
