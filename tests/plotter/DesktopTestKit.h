@@ -35,7 +35,8 @@ inline bool OnPath(const std::string& name) {
     return false;
 }
 
-// A child process; its standard output on a pipe, its standard error into a file.
+// A child process with the environment given added to the test's own; its standard output on
+// a pipe, its standard error into a file.
 class Proc {
   public:
     Proc(const std::vector<std::string>& args, const std::vector<std::string>& env,
@@ -93,6 +94,13 @@ class Proc {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+    pid_t Pid() const { return pid_; }
+    bool Running() {
+        int status = 0;
+        if (exited_) return false;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
+        return !exited_;
     }
 
   private:

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "DesktopTestKit.h"
 #include "navcore/IniFile.h"
 #include "navcore/Nmea.h"
 #include "navcore/Trace.h"
@@ -29,92 +30,7 @@ namespace {
 
 const std::string kBin = std::string(KV_BINARY_DIR) + "/bin/";
 
-// A child process with its standard output on a pipe and its standard error in a file.
-class Child {
-  public:
-    Child(const std::vector<std::string>& args, const std::vector<std::string>& env,
-          const std::string& errFile) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        // Everything the child needs is made before the fork.
-        std::vector<std::string> envStrings;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string v = *e;
-            bool replaced = false;
-            for (const auto& n : env)
-                replaced = replaced || v.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0;
-            if (!replaced) envStrings.push_back(v);
-        }
-        for (const auto& n : env)
-            envStrings.push_back(n);
-        std::vector<char*> envp;
-        for (auto& e : envStrings)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> argStrings = args;
-        std::vector<char*> argv;
-        for (auto& a : argStrings)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0) dup2(err, 2);
-            ::close(out[0]);
-            ::close(out[1]);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        ::close(out[1]);
-        out_ = out[0];
-    }
-    ~Child() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    pid_t Pid() const { return pid_; }
-    // The first line of the child's output, waiting at most timeoutMs.
-    std::string ReadLine(int timeoutMs) {
-        std::string line;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char c;
-            if (::read(out_, &c, 1) != 1) break;
-            if (c == '\n') return line;
-            line += c;
-        }
-        return line;
-    }
-    // Waits for the exit; true with the exit status when it came within timeoutMs.
-    bool Wait(int timeoutMs, int& status) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    bool Running() {
-        int status = 0;
-        if (exited_) return false;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
-        return !exited_;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
-};
+using Child = kvtest::Proc;
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
