@@ -25,9 +25,16 @@ class DesktopEndToEnd : public kvtest::DesktopFixture {
     }
     void Start() { StartKelvane(); }
     // The form's menu (a right click on the window beside the chart) and its "&Setup".
+    // On a loaded machine the menu may open after its key was sent: then the stray menu is
+    // closed and the command tried again.
     std::string OpenOptions() {
-        Menu(200, 100, {"s"});
-        return Xdo("search --sync --onlyvisible --name '^Kelvane Setup$'");
+        for (int i = 0; i < 3; ++i) {
+            Menu(200, 100, {"s"});
+            const std::string w = WaitWindow("^Kelvane Setup$", 10000);
+            if (!w.empty()) return w;
+            Xdo("key Escape");
+        }
+        return {};
     }
     void Quit() {
         Menu(200, 100, {"q"});  // "&Quit"; the question is answered yes

@@ -169,6 +169,16 @@ class DesktopFixture : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
     }
+    // The id of a visible window whose name matches, polled for at most ms; empty when none.
+    std::string WaitWindow(const std::string& name, int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            const std::string w = Xdo("search --onlyvisible --name '" + name + "'");
+            if (!w.empty()) return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } while (std::chrono::steady_clock::now() < until);
+        return {};
+    }
     // Waits for the program to end by itself; true with exit code 0.
     bool Ended() {
         int status = 0;
