@@ -42,11 +42,17 @@ TMaskEdit* MakeField(QWidget* parent, int32_t left, int32_t top, int32_t width,
 
 }  // namespace
 
-int32_t WaypointFieldInt(const std::string& text, const std::string& field) {
+int32_t WaypointFieldInt(const std::string& text, std::string_view mask, const std::string& field) {
+    RequireComplete(mask, text, field);
     int32_t v = 0;
     if (!base::TryStrToInt(text, v))
         throw base::EConvertError(field + ": '" + text + "' is not a whole number.");
     return v;
+}
+
+int32_t WaypointFieldCoord(const std::string& text, bool isLat, const std::string& field) {
+    RequireComplete(kWaypointCoordMask, text, field);
+    return navcore::UnpackCoord(navcore::TypedTextToPacked(text, isLat, field));
 }
 
 std::string WaypointSpeedText(const base::Real48& speed) {
@@ -151,16 +157,15 @@ uint8_t TRteEdFrm::Execute() {
 void TRteEdFrm::ConvertFields() {
     TWaypointFields f;
     if (PosGroup->Visible()) {
-        f.Lat = navcore::UnpackCoord(navcore::TypedTextToPacked(RTLat->Text(), true, "Latitude"));
-        f.Lon =
-            navcore::UnpackCoord(navcore::TypedTextToPacked(RTLong->Text(), false, "Longitude"));
+        f.Lat = WaypointFieldCoord(RTLat->Text(), true, "Latitude");
+        f.Lon = WaypointFieldCoord(RTLong->Text(), false, "Longitude");
     }
     const std::string speed = RTSpeed->Text();
     f.SpeedKept = !speedShown_.empty() && speed == speedShown_;
-    f.Tenths = WaypointFieldInt(speed, "Speed");
+    f.Tenths = WaypointFieldInt(speed, kWaypointSpeedMask, "Speed");
     const std::string xte = RTXTE->Text();
     f.XteKept = !xteShown_.empty() && xte == xteShown_;
-    f.XteMax = WaypointFieldInt(xte, "XTE Max");
+    f.XteMax = WaypointFieldInt(xte, kWaypointXteMask, "XTE Max");
     f.Text = RTText->Text().substr(0, kWaypointTextMax);
     Values = f;
 }

@@ -7,14 +7,16 @@
 // RTXTE four digits, thousandths of a nautical mile, through "0.000 nm;0;_", so the limit reads
 // exactly in nautical miles (a stored 100 shows "0.100 nm"); RTText up to 40 characters.
 //
-// "Update" converts every field first: a coordinate beyond 90 or 180 degrees, minutes of 60 or
-// more, a hemisphere letter of the wrong kind, or a number field that is not a whole number is
+// "Update" converts every field first: a field with a place left unfilled, a coordinate beyond 90
+// or 180 degrees, minutes of 60 or more, a hemisphere letter of the wrong kind, or a number field
+// that is not a whole number is
 // named in an error box and the dialog stays open with nothing changed. Only when all convert is
 // the outcome 1 and the dialog closed; the caller then changes the waypoint.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/Real48.h"
 #include "markers/Waypoint.h"
@@ -94,9 +96,14 @@ extern TRteEdFrm* RteEdFrm;
 std::string WaypointSpeedText(const base::Real48& speed);
 // Thousandths of a nautical mile within four digits ("0100" for 100, drawn "0.100 nm").
 std::string WaypointXteText(int32_t xte);
-// A whole number typed into a number field; raises base::EConvertError
-// "<field>: '<text>' is not a whole number." otherwise.
-int32_t WaypointFieldInt(const std::string& text, const std::string& field);
+// A whole number read from a number field of the given mask; raises base::EConvertError naming
+// the field when a place is unfilled ("<field>: '1_._ kt' is not complete.") or when the text is
+// not a whole number ("<field>: '<text>' is not a whole number.").
+int32_t WaypointFieldInt(const std::string& text, std::string_view mask, const std::string& field);
+// A position value read from a coordinate field (kWaypointCoordMask), latitude or longitude;
+// raises base::EConvertError naming the field when a place is unfilled or the position is not
+// one a waypoint can have (navcore::TypedTextToPacked).
+int32_t WaypointFieldCoord(const std::string& text, bool isLat, const std::string& field);
 
 // What a waypoint becomes with the dialog's values: all fields (one waypoint), or (several) only
 // a limit or speed above 0 and a text that is not empty.

@@ -32,9 +32,7 @@ std::array<base::ShortString<20>, kBrowseColumns> BrowseMasks{};
 namespace {
 
 constexpr int32_t kHelp = 2000;
-constexpr const char* kCoordMask =
-    "000\xB0"
-    "00.000 >L;0;_";
+constexpr const char* kCoordMask = markers::kWaypointCoordMask;
 // The limit in thousandths of a nautical mile, four digits as the waypoint dialog shows them.
 constexpr const char* kXteMask = "0.000nm;0;_";
 
@@ -279,18 +277,20 @@ void TFrm::RteList1Click(TObject*) {
                 int32_t col = wcLat;
                 try {
                     markers::TWaypointFields f;
-                    f.Lat = navcore::UnpackCoord(navcore::TypedTextToPacked(
-                        g.Cells(wcLat, row), true, CellName(wcLat, row - 1)));
+                    f.Lat = markers::WaypointFieldCoord(g.Cells(wcLat, row), true,
+                                                        CellName(wcLat, row - 1));
                     col = wcLon;
-                    f.Lon = navcore::UnpackCoord(navcore::TypedTextToPacked(
-                        g.Cells(wcLon, row), false, CellName(wcLon, row - 1)));
+                    f.Lon = markers::WaypointFieldCoord(g.Cells(wcLon, row), false,
+                                                        CellName(wcLon, row - 1));
                     col = wcXte;
                     const std::string xte = g.Cells(wcXte, row);
-                    f.XteMax = markers::WaypointFieldInt(xte, CellName(wcXte, row - 1));
+                    f.XteMax = markers::WaypointFieldInt(xte, WaypointMasks[wcXte],
+                                                         CellName(wcXte, row - 1));
                     f.XteKept = xte == xteShown[k];
                     col = wcSpeed;
                     const std::string speed = g.Cells(wcSpeed, row);
-                    f.Tenths = markers::WaypointFieldInt(speed, CellName(wcSpeed, row - 1));
+                    f.Tenths = markers::WaypointFieldInt(speed, WaypointMasks[wcSpeed],
+                                                         CellName(wcSpeed, row - 1));
                     f.SpeedKept = speed == speedShown[k];
                     f.Text = g.Cells(wcName, row).substr(0, markers::kWaypointTextMax);
                     out.push_back(markers::ApplyFields(marks[k]->Waypoint(), f, false));

@@ -9,10 +9,11 @@
 // are display-only and hold the very text shown, whatever its width (a route of 1000 nautical
 // miles and more reads "1234.5nm").
 //
-// "Update" converts every cell first: a position beyond 90 or 180 degrees, minutes of 60 or more,
-// a hemisphere letter of the wrong kind, or a speed or limit that is not a whole number is named
-// by its row and column in an error box; the table stays open on that cell and the route is not
-// changed. Only when every cell converts does the route take the values.
+// "Update" converts every cell first: a cell with a place of its mask left unfilled, a position
+// beyond 90 or 180 degrees, minutes of 60 or more, a hemisphere letter of the wrong kind, or a
+// speed or limit that is not a whole number is named by its row and column in an error box; the
+// table stays open on that cell and the route is not changed. Only when every cell converts does
+// the route take the values.
 #pragma once
 
 #include <array>

@@ -7,6 +7,8 @@
 #include <QKeySequence>
 #include <algorithm>
 
+#include "base/Exceptions.h"
+
 namespace widgets {
 
 namespace {
@@ -304,6 +306,12 @@ std::string FormatMaskText(std::string_view mask, std::string_view text) {
     for (size_t i = 0; i < shown.size(); ++i)
         if (!m.IsLiteral(i) && shown[i] == m.Blank()) shown[i] = ' ';
     return shown;
+}
+
+void RequireComplete(std::string_view mask, std::string_view text, const std::string& field) {
+    const TEditMask m(mask);
+    if (!m.IsCompleteText(text))
+        throw base::EConvertError(field + ": '" + m.EditTextOf(text) + "' is not complete.");
 }
 
 // ---- TCustomEdit ------------------------------------------------------------------------------

@@ -75,6 +75,8 @@ class TEditMask {
     std::string EmptyEditText() const { return EditTextOf({}); }
     // Every required place of the edit text is filled.
     bool IsComplete(std::string_view editText) const;
+    // Every required place is filled by a text the program reads (Text).
+    bool IsCompleteText(std::string_view text) const { return IsComplete(EditTextOf(text)); }
 
     // Whether ch may be typed at place i; stored receives the character kept there (case
     // changed, or the blank character for a blank typed into an optional place).
@@ -102,6 +104,10 @@ class TEditMask {
 // A text formatted through a mask for display (the grid draws its cells so): literals put
 // between the text's characters, unfilled places shown as blanks. An empty mask gives the text.
 std::string FormatMaskText(std::string_view mask, std::string_view text);
+
+// Raises base::EConvertError "<field>: '<edit text>' is not complete." when text, read through
+// mask, leaves a required place unfilled: a half-typed "1_._ kt" is refused, never read as 0.1.
+void RequireComplete(std::string_view mask, std::string_view text, const std::string& field);
 
 // The plain edit (one line). MaxLength 0: no limit; the limit holds for typing only, a longer
 // text set by the program is kept whole.

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <string>
 
+#include "base/Exceptions.h"
 #include "widgets/MaskEdit.h"
 
 namespace {
@@ -119,6 +120,44 @@ TEST(MaskParse, RequiredAndOptionalPlaces) {
     EXPECT_TRUE(scale.IsComplete("________"));
     const TEditMask speed("00.0 kt;0;_");
     EXPECT_FALSE(speed.IsComplete("0_.0 kt"));
+}
+
+// A text the program reads is complete only when it fills every required place: the blanks that
+// Text drops at its end or turns into spaces inside are unfilled places, not missing zeros.
+TEST(MaskParse, ATextReadBackIsRefusedWhileAPlaceIsUnfilled) {
+    const struct {
+        const char* mask;
+        const char* text;
+        const char* message;  // empty: complete
+    } cases[] = {
+        {"00.0 kt;0;_", "065", ""},
+        {"00.0 kt;0;_", "1", "Speed: '1_._ kt' is not complete."},
+        {"00.0 kt;0;_", "1 5", "Speed: '1_.5 kt' is not complete."},
+        {"00.0 kt;0;_", "", "Speed: '__._ kt' is not complete."},
+        {"0.000 nm;0;_", "2", "Speed: '2.___ nm' is not complete."},
+        {kCoord, "05030000N", ""},
+        {kCoord, "056",
+         "Speed: '056\xB0"
+         "__.___ _' is not complete."},
+        {kCoord, "05030000",
+         "Speed: '050\xB0"
+         "30.000 _' is not complete."},
+        {">LL;1;_", "GP", ""},
+        {">LL;1;_", "X", "Speed: 'X_' is not complete."},
+        {"99999999;0;_", "", ""},  // optional places only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " '" + c.text + "'");
+        const bool complete = c.message[0] == 0;
+        EXPECT_EQ(TEditMask(c.mask).IsCompleteText(c.text), complete);
+        std::string message;
+        try {
+            widgets::RequireComplete(c.mask, c.text, "Speed");
+        } catch (const base::EConvertError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message);
+    }
 }
 
 TEST(MaskFormatText, GridCellsShowLiteralsBetweenTheDigits) {

@@ -181,8 +181,19 @@ TEST_F(WaypointDialog, AFieldThatDoesNotConvertChangesNothingAndKeepsTheDialogOp
         {"04560000N", "00100000E", "060", "0250", "Latitude: minutes must be under 60."},
         {"04500000N", "18100000E", "060", "0250", "Longitude: a longitude is at most 180\xB0."},
         {"04500000N", "00100000N", "060", "0250", "Longitude: the hemisphere must be E or W."},
-        {"04500000N", "00100000E", "", "0250", "Speed: '' is not a whole number."},
-        {"04500000N", "00100000E", "060", "", "XTE Max: '' is not a whole number."},
+        {"04500000N", "00100000E", "", "0250", "Speed: '__._ kt' is not complete."},
+        {"04500000N", "00100000E", "060", "", "XTE Max: '_.___ nm' is not complete."},
+        // Half-typed: never read as 0.1 kt or 0.002 nm.
+        {"04500000N", "00100000E", "1", "0250", "Speed: '1_._ kt' is not complete."},
+        {"04500000N", "00100000E", "0 5", "0250", "Speed: '0_.5 kt' is not complete."},
+        {"04500000N", "00100000E", "060", "2", "XTE Max: '2.___ nm' is not complete."},
+        {"056", "00100000E", "060", "0250",
+         "Latitude: '056\xB0"
+         "__.___ _' is not complete."},
+        {"04500000N", "00100000", "060", "0250",
+         "Longitude: '001\xB0"
+         "00.000 _' is not complete."},
+        {"04500000N", "00100000E", "0x5", "0250", "Speed: '0x5' is not a whole number."},
     };
     Tmark* m = Waypoint(1000, 2000, 6, 250, "Keep");
     for (const Case& c : cases) {
@@ -207,6 +218,43 @@ TEST_F(WaypointDialog, AFieldThatDoesNotConvertChangesNothingAndKeepsTheDialogOp
         EXPECT_EQ(m->Waypoint().Lat, 1000);
         EXPECT_EQ(m->Waypoint().Lon, 2000);
         EXPECT_EQ(m->Waypoint().Text, "Keep");
+        EXPECT_EQ(m->Waypoint().Speed.Value(), 6.0L);
+        EXPECT_EQ(m->Waypoint().XteMax, 250);
+        EXPECT_FALSE(Route.Modified);
+    }
+}
+
+// Several waypoints: a half-typed speed or limit is refused too, not given to every waypoint.
+TEST_F(WaypointDialog, SeveralWaypointsRefuseAHalfTypedField) {
+    Tmark* a = Waypoint(0, 0, 5, 100, "A");
+    Tmark* b = Waypoint(0, 1000, 6, 200, "B");
+    Route.SetAllPlain();
+    a->MouseDown(markers::mkLeft, markers::kLeftDown | markers::kCtrlKey, 6, 6);
+    b->MouseDown(markers::mkLeft, markers::kLeftDown | markers::kCtrlKey, 6, 6);
+    const struct {
+        const char* speed;
+        const char* xte;
+        const char* message;
+    } cases[] = {{"1", "0000", "Speed: '1_._ kt' is not complete."},
+                 {"000", "2", "XTE Max: '2.___ nm' is not complete."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        errors.clear();
+        Route.Modified = false;
+        OnShow([&](markers::TRteEdFrm& f) {
+            f.RTSpeed->SetText(c.speed);
+            f.RTXTE->SetText(c.xte);
+            f.Button1->Click();
+            f.Button2->Click();
+        });
+        Route.EditWaypoint();
+        EXPECT_EQ(captions.back(), "Waypoint : Multiedit");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.message);
+        for (Tmark* m : {a, b}) {
+            EXPECT_EQ(m->Waypoint().Speed.Value(), m == a ? 5.0L : 6.0L);
+            EXPECT_EQ(m->Waypoint().XteMax, m == a ? 100 : 200);
+        }
         EXPECT_FALSE(Route.Modified);
     }
 }

@@ -245,8 +245,18 @@ TEST_F(WaypointTable, ACellThatDoesNotConvertIsNamedAndNothingChanges) {
         {3, 2, "18100000E", "Long of wp 1: a longitude is at most 180\xB0."},
         {2, 1, "05060000N", "Lat of wp 0: minutes must be under 60."},
         {2, 2, "05021000E", "Lat of wp 1: the hemisphere must be N or S."},
-        {4, 3, "0 5", "Speed of wp 2: '0 5' is not a whole number."},
-        {5, 2, "", "XTE of wp 1: '' is not a whole number."},
+        {4, 3, "0 5", "Speed of wp 2: '0_.5kt' is not complete."},
+        {5, 2, "", "XTE of wp 1: '_.___nm' is not complete."},
+        {4, 3, "0x5", "Speed of wp 2: '0x5' is not a whole number."},
+        // Half-typed: never read as 0.1 kt or 0.002 nm, nor as a bare conversion error.
+        {4, 2, "1", "Speed of wp 1: '1_._kt' is not complete."},
+        {5, 3, "2", "XTE of wp 2: '2.___nm' is not complete."},
+        {2, 2, "056",
+         "Lat of wp 1: '056\xB0"
+         "__.___ _' is not complete."},
+        {3, 1, "0012500",
+         "Long of wp 0: '001\xB0"
+         "25.00_ _' is not complete."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -273,6 +283,27 @@ TEST_F(WaypointTable, ACellThatDoesNotConvertIsNamedAndNothingChanges) {
         EXPECT_EQ(Browser->Outcome, 3);
         EXPECT_FALSE(ErrorBoxShown());
     }
+}
+
+// What the user types into the cell's editor and leaves half done.
+TEST_F(WaypointTable, AHalfTypedCellInTheEditorIsRefused) {
+    ThreeWaypoints();
+    bool stayedOpen = false;
+    List([&](TBrowser& b) {
+        b.Grid->SetCol(4);
+        b.Grid->SetRow(2);
+        b.Grid->SetEditorMode(true);
+        widgets::TMaskEdit* e = b.Grid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        e->SetEditText("1_._kt");
+        b.Button1->Click();
+        stayedOpen = b.Visible() && b.ModalResult() == widgets::mrNone;
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Speed of wp 1: '1_._kt' is not complete.");
+    EXPECT_EQ(Route().FirstMark->Next->Waypoint().Speed.Value(), base::Real48(6.5L).Value());
+    EXPECT_FALSE(Route().Modified);
 }
 
 TEST_F(WaypointTable, AWrongCellCanBeMendedAndUpdatedAgain) {
