@@ -32,10 +32,12 @@ long double RoundEven(long double x) {
 
 }  // namespace
 
+bool IsPilotTalker(std::string_view unitId) {
+    return unitId.size() == 2 && IsCapital(unitId[0]) && IsCapital(unitId[1]);
+}
+
 std::string PilotTalker(std::string_view unitId) {
-    const bool ok = (unitId.size() == 1 || unitId.size() == 2) && IsCapital(unitId[0]) &&
-                    (unitId.size() == 1 || IsCapital(unitId[1]));
-    return ok ? std::string(unitId) : std::string("GP");
+    return IsPilotTalker(unitId) ? std::string(unitId) : std::string("GP");
 }
 
 std::string XteField(int32_t xte, uint16_t ampPercent) {

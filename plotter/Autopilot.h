@@ -10,8 +10,11 @@
 
 namespace plotter {
 
-// The talker that opens a sentence: unitId when it is one or two capital letters, else "GP" (an
-// empty or odd "Unit Id" would make sentences that no receiver accepts).
+// Whether unitId can open a sentence as its talker: exactly two capital letters.
+bool IsPilotTalker(std::string_view unitId);
+// The talker that opens a sentence: unitId when IsPilotTalker, else "GP" (an empty, one-letter
+// or odd "Unit Id" of an older file makes sentences that receivers refuse or read as another
+// talker).
 std::string PilotTalker(std::string_view unitId);
 
 // The cross-track fields "<magnitude>,<L|R>": the magnitude |xte| scaled by ampPercent (100 keeps

@@ -106,18 +106,23 @@ TEST_F(Autopilot, BearingFieldIsThreeDigitsOfWholeDegrees) {
         EXPECT_EQ(plotter::BearingField(navcore::DegToRad(c.deg)), c.field) << c.deg;
 }
 
-TEST_F(Autopilot, TalkerIsOneOrTwoCapitalsOrElseGP) {
+// A one-letter talker gives "$XAPA", which receivers refuse or read as another talker.
+TEST_F(Autopilot, TalkerIsTwoCapitalsOrElseGP) {
     const struct {
         const char* unitId;
         const char* talker;
-    } cases[] = {{"GP", "GP"}, {"II", "II"}, {"E", "E"},   {"", "GP"},   {"gp", "GP"},
-                 {"G*", "GP"}, {"I,", "GP"}, {"$G", "GP"}, {" G", "GP"}, {"G1", "GP"}};
+    } cases[] = {{"GP", "GP"}, {"II", "II"}, {"E", "GP"},  {"X", "GP"},    {"", "GP"},
+                 {"gp", "GP"}, {"g1", "GP"}, {"G*", "GP"}, {"I,", "GP"},   {"$G", "GP"},
+                 {" G", "GP"}, {"G1", "GP"}, {"G ", "GP"}, {"\xC9S", "GP"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(plotter::PilotTalker(c.unitId), c.talker) << '"' << c.unitId << '"';
+        SCOPED_TRACE(std::string("\"") + c.unitId + '"');
+        EXPECT_EQ(plotter::IsPilotTalker(c.unitId), std::string(c.unitId) == c.talker);
+        EXPECT_EQ(plotter::PilotTalker(c.unitId), c.talker);
         navcore::UnitId = c.unitId;
         EXPECT_EQ(plotter::BuildAPA(Status(0, 0, 0)).substr(0, 7),
-                  std::string("$") + c.talker + "APA," + (c.talker[1] == 0 ? "A" : ""))
-            << '"' << c.unitId << '"';
+                  std::string("$") + c.talker + "APA,");
+        EXPECT_EQ(plotter::BuildAPB(Status(0, 0, 0)).substr(0, 7),
+                  std::string("$") + c.talker + "APB,");
     }
 }
 
