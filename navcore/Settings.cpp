@@ -1,5 +1,7 @@
 #include "navcore/Settings.h"
 
+#include <algorithm>
+
 #include "base/Convert.h"
 #include "base/Rounding.h"
 #include "navcore/Globals.h"
@@ -44,13 +46,14 @@ void ReadSettings() {
     UnitId = IniReadString(kSetup, "Unit Id", "GP", IniFileName);
     ComPort = base::Low16(ReadInt(kSetup, "Com Port", 0));
     RoutePreload = base::Low16(ReadInt(kSetup, "Route Preload", 20));
-    AutoPUpd = base::ULow16(ReadInt(kSetup, "AutoP Upd", 20));
+    AutoPUpd = std::min(base::ULow16(ReadInt(kSetup, "AutoP Upd", 20)), kAutoPUpdMax);
     AutoPMsg = base::ULow16(ReadInt(kSetup, "AutoP Msg", 20));
     AutoPXTEAmp = base::ULow16(ReadInt(kSetup, "AutoP XTEAmp", 10));
     RouteForce = ReadInt(kSetup, "Route Force", 50);
     DoubleClickAction = base::Low16(ReadInt(kState, "Double Click", 0));
-    ShowTime = base::Low16(ReadInt(kSetup, "Show Time", 5));
-    TraceTime = base::ULow16(ReadInt(kSetup, "Trace Time", 60));
+    ShowTime = std::clamp(base::Low16(ReadInt(kSetup, "Show Time", 5)), kShowTimeMin, kShowTimeMax);
+    TraceTime =
+        std::clamp(base::ULow16(ReadInt(kSetup, "Trace Time", 60)), kTraceTimeMin, kTraceTimeMax);
     TraceDistance = ReadInt(kSetup, "Trace Distance", 500);
     TraceCompDev = DegToRad(ReadInt(kSetup, "Trace CompDev", 5));
     DefaultSpeed = static_cast<long double>(ReadInt(kSetup, "Default Speed", 100)) / 10.0L;

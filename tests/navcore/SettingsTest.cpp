@@ -242,18 +242,43 @@ TEST_F(SettingsTest, IntegersReadDecimalOrHexAndKeepTheLow16Bits) {
 
 TEST_F(SettingsTest, SixteenBitValuesWriteBackWithTheirSignOrWithout) {
     PutIni(
-        "[Program Setup]\r\nAutoP XTEAmp=-1\r\nRoute Preload=-1\r\nTrace Time=70000\r\n"
+        "[Program Setup]\r\nAutoP XTEAmp=-1\r\nRoute Preload=-1\r\nTrace Time=66136\r\n"
         "Route Force=-70000\r\n");
     navcore::ReadSettings();
     EXPECT_EQ(navcore::AutoPXTEAmp, 65535);
     EXPECT_EQ(navcore::RoutePreload, -1);
-    EXPECT_EQ(navcore::TraceTime, 70000 - 65536);
+    EXPECT_EQ(navcore::TraceTime, 66136 - 65536);
     EXPECT_EQ(navcore::RouteForce, -70000);
     EXPECT_TRUE(navcore::SaveSettings());
     EXPECT_EQ(Saved("Program Setup", "AutoP XTEAmp"), "65535");
     EXPECT_EQ(Saved("Program Setup", "Route Preload"), "-1");
-    EXPECT_EQ(Saved("Program Setup", "Trace Time"), "4464");
+    EXPECT_EQ(Saved("Program Setup", "Trace Time"), "600");
     EXPECT_EQ(Saved("Program Setup", "Route Force"), "-70000");
+}
+
+// The intervals counted in ticks are held to what the options dialog can set: a "Show Time" of
+// 32767 would leave the chart without a redraw for hours.
+TEST_F(SettingsTest, TimerIntervalsAreHeldToTheDialogsRange) {
+    const struct {
+        const char* key;
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"Show Time", "32767", 60}, {"Show Time", "0", 1},         {"Show Time", "-5", 1},
+        {"Show Time", "61", 60},    {"Show Time", "60", 60},       {"Show Time", "7", 7},
+        {"Trace Time", "0", 1},     {"Trace Time", "65535", 3600}, {"Trace Time", "3600", 3600},
+        {"Trace Time", "90", 90},   {"AutoP Upd", "5000", 999},    {"AutoP Upd", "-1", 999},
+        {"AutoP Upd", "0", 0},      {"AutoP Upd", "999", 999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+        navcore::ResetGlobals();
+        ReadWithSetup(c.key, c.text);
+        const int32_t got = std::string(c.key) == "Show Time"    ? navcore::ShowTime
+                            : std::string(c.key) == "Trace Time" ? navcore::TraceTime
+                                                                 : navcore::AutoPUpd;
+        EXPECT_EQ(got, c.value);
+    }
 }
 
 TEST_F(SettingsTest, BooleansReadAnyIntegerAndWriteZeroOrOne) {
