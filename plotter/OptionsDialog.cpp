@@ -7,11 +7,13 @@
 #include "base/Convert.h"
 #include "base/Exceptions.h"
 #include "base/Rounding.h"
+#include "markers/WaypointDialog.h"
 #include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/NavMath.h"
 #include "navcore/Settings.h"
 #include "platform/Files.h"
+#include "plotter/Autopilot.h"
 #include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
 #include "widgets/Dialogs.h"
@@ -23,18 +25,11 @@ TSetupFrm* SetupFrm = nullptr;
 namespace {
 
 constexpr int32_t kSetupHelp = 9000;
-constexpr int32_t kMaxXteThou = 9999;  // what "0.000" nautical miles holds
 
 // Metres and thousandths of a nautical mile, through the 1852 metres of a nautical mile. The
 // product is the 32-bit product the old program formed.
 int32_t Product32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
-std::string PaddedDigits(int32_t value, std::size_t width) {
-    std::string text = base::IntToStr(value);
-    if (text.size() < width) text.insert(0, width - text.size(), '0');
-    return text;
 }
 
 widgets::TLabel* Label(QWidget* parent, const char* caption, int32_t left, int32_t top) {
@@ -103,7 +98,7 @@ void TSetupFrm::BuildControls() {
     TPanel* p = TabbedNotebook1->Page("Display");
     TGroupBox* boat = Group(p, "Boat", 8, 6, 200, 196);
     Label(boat, "Update Interval", 10, 26);
-    UpdInrvl = Spin(boat, "UpdInrvl", 100, 22, 1, 60);
+    UpdInrvl = Spin(boat, "UpdInrvl", 100, 22, navcore::kShowTimeMin, navcore::kShowTimeMax);
     Label(boat, "s", 176, 26);
     RingOn = Check(boat, "RingOn", "Naut.Mile Ring", 10, 54);
     AheadOn = Check(boat, "AheadOn", "Look Ahead", 10, 78);
@@ -134,7 +129,7 @@ void TSetupFrm::BuildControls() {
     Label(defaults, "Speed", 10, 28);
     DSPD = new TMaskEdit(defaults);
     DSPD->setObjectName("DSPD");
-    DSPD->SetEditMask("99.9;0;_");
+    DSPD->SetEditMask("00.0;0;_");
     DSPD->SetBounds(100, 24, 60, 22);
     Label(defaults, "kt", 166, 28);
     Label(defaults, "XTE-max", 10, 60);
@@ -159,7 +154,7 @@ void TSetupFrm::BuildControls() {
     AP_TYPE->SetBounds(120, 24, 96, 22);
     AP_TYPE->SetItems({"None", "1.5 APA", "2.0 APB"});
     Label(pilot, "Update Interval", 10, 60);
-    AP_INTER = Spin(pilot, "AP_INTER", 120, 56, 0, 999);
+    AP_INTER = Spin(pilot, "AP_INTER", 120, 56, 0, navcore::kAutoPUpdMax);
     Label(pilot, "s", 196, 60);
     Label(pilot, "XTE Ampl. factor", 10, 92);
     AP_XTEAMP = Spin(pilot, "AP_XTEAMP", 120, 88, 5, 500);
@@ -174,7 +169,7 @@ void TSetupFrm::BuildControls() {
     p = TabbedNotebook1->Page("Logg + Trace");
     TGroupBox* trace = Group(p, "Trace Interval", 8, 6, 260, 128);
     Label(trace, "Min. Time", 10, 28);
-    TraceT = Spin(trace, "TraceT", 120, 24, 1, 3600);
+    TraceT = Spin(trace, "TraceT", 120, 24, navcore::kTraceTimeMin, navcore::kTraceTimeMax);
     Label(trace, "s", 196, 28);
     Label(trace, "Min. Distance", 10, 60);
     TraceD = Spin(trace, "TraceD", 120, 56, 0, 100000);
@@ -218,7 +213,7 @@ void TSetupFrm::SILoad() {
     AheadOn->SetChecked(AutoOffset);
     RtePreTime->SetValue(RoutePreload);
     RteForce->SetValue(ThouToMetres(RouteForce));
-    NMEA_ID->SetText(UnitId.str());
+    NMEA_ID->SetText(PilotTalker(UnitId.str()));  // the talker in force
     AP_TYPE->SetItemIndex(AutoPMsg <= 2 ? AutoPMsg : -1);
     AP_INTER->SetValue(AutoPUpd);
     AP_XTEAMP->SetValue(AutoPXTEAmp);
@@ -230,9 +225,10 @@ void TSetupFrm::SILoad() {
     BColor->SetForegroundIndex(BoatColor);
     MDClick->SetItemIndex(std::clamp<int32_t>(DoubleClickAction, -1, 1));
     AutoMode->SetChecked(AutoScrollOn);
-    DSPD->SetText(PaddedDigits(base::Round(DefaultSpeed * 10.0L), 3));
-    // Thousandths of a nautical mile, shown as nautical miles with three decimals.
-    DXTE->SetText(PaddedDigits(std::clamp(DefaultXTE, 0, kMaxXteThou), 4));
+    // Held to what the fields hold, as the waypoint dialog shows them: tenths of a knot from 00.0
+    // to 99.9, thousandths of a nautical mile from 0.000 to 9.999.
+    DSPD->SetText(markers::WaypointSpeedText(DefaultSpeed));
+    DXTE->SetText(markers::WaypointXteText(DefaultXTE));
 }
 
 TSetupValues TSetupFrm::ReadFields() {
@@ -251,6 +247,10 @@ TSetupValues TSetupFrm::ReadFields() {
     v.AutoOffset = AheadOn->Checked();
     v.RoutePreload = static_cast<int16_t>(RtePreTime->Value());
     v.RouteForce = MetresToThou(RteForce->Value());
+    if (!IsPilotTalker(NMEA_ID->Text()))
+        fail(NMEA_ID, "Comm",
+             "Autopilot, NMEA Id: \"" + NMEA_ID->EditText() +
+                 "\" is not two capital letters; type the talker, GP for a GPS.");
     v.UnitId = NMEA_ID->Text();
     v.AutoPMsg = static_cast<uint16_t>(AP_TYPE->ItemIndex());
     v.AutoPUpd = static_cast<uint16_t>(AP_INTER->Value());
@@ -265,7 +265,7 @@ TSetupValues TSetupFrm::ReadFields() {
     v.AutoScrollOn = AutoMode->Checked();
 
     int32_t tenths = 0;
-    if (!base::TryStrToInt(DSPD->Text(), tenths) || tenths < 0)
+    if (!DSPD->IsComplete() || !base::TryStrToInt(DSPD->Text(), tenths) || tenths < 0)
         fail(DSPD, "Route",
              "Route Defaults, Speed: \"" + DSPD->EditText() +
                  "\" is not a speed; type knots from 00.0 to 99.9.");
@@ -362,6 +362,10 @@ void TFrm::Parameters1Click(TObject*) {
     if (!RouteEditing) ApplyAutoMode();
     AScrollClick(nullptr);
     BoatC->Pen().SetColor(SetupFrm->BColor->ForegroundColor());
+    // A changed "Show Waypoint Info.Box" at once; outside route mode the hints are off anyway,
+    // and the editor's selection is left alone.
+    if (RouteControl && RouteControl->Navigating)
+        RouteControl->ShowInfoHints(navcore::RouteInfobox);
     Img->Invalidate();
 }
 

@@ -66,14 +66,14 @@ class TSetupFrm : public widgets::TForm {
     widgets::TSpinEdit* RtePreTime = nullptr;  // seconds, 5 to 500
     widgets::TSpinEdit* RteForce = nullptr;    // metres, 5 to 500
     widgets::TCheckBox* RteBox = nullptr;
-    widgets::TMaskEdit* DSPD = nullptr;  // knots, "99.9": the digits are tenths of a knot
+    widgets::TMaskEdit* DSPD = nullptr;  // knots, "00.0": the digits are tenths of a knot
     widgets::TMaskEdit* DXTE = nullptr;  // nautical miles, "0.000": the digits are thousandths
     // "Comm"
     widgets::TComboBox* ComBox = nullptr;
     widgets::TComboBox* AP_TYPE = nullptr;
     widgets::TSpinEdit* AP_INTER = nullptr;   // seconds, 0 to 999
     widgets::TSpinEdit* AP_XTEAMP = nullptr;  // percent, 5 to 500
-    widgets::TMaskEdit* NMEA_ID = nullptr;
+    widgets::TMaskEdit* NMEA_ID = nullptr;    // the talker: two capital letters
     // "Logg + Trace"
     widgets::TSpinEdit* TraceT = nullptr;  // seconds, 1 to 3600
     widgets::TSpinEdit* TraceD = nullptr;  // metres, 0 to 100000

@@ -11,6 +11,7 @@
 #include "PlotterTestKit.h"
 #include "base/Real48.h"
 #include "base/Rounding.h"
+#include "markers/RouteControl.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
 #include "navcore/NavMath.h"
@@ -272,6 +273,30 @@ TEST_F(OptionsFixture, ConversionsClampsAndRoundTrips) {
         {"Default XTE 20000", [] { navcore::DefaultXTE = 20000; },  // beyond the field
          [&](TSetupFrm& d) { return d.DXTE->EditText(); }, [&] { return n(navcore::DefaultXTE); },
          "9.999", "9999"},
+        // Stored values that the fields cannot hold are shown held to them, so that Save takes
+        // them without a retyping.
+        {"Default Speed -2.1", [] { navcore::DefaultSpeed = -2.1L; },
+         [&](TSetupFrm& d) { return d.DSPD->EditText(); },
+         [&] { return n(base::Round(navcore::DefaultSpeed * 10.0L)); }, "00.0", "0"},
+        {"Default Speed 150", [] { navcore::DefaultSpeed = 150.0L; },
+         [&](TSetupFrm& d) { return d.DSPD->EditText(); },
+         [&] { return n(base::Round(navcore::DefaultSpeed * 10.0L)); }, "99.9", "999"},
+        {"Default XTE -5", [] { navcore::DefaultXTE = -5; },
+         [&](TSetupFrm& d) { return d.DXTE->EditText(); }, [&] { return n(navcore::DefaultXTE); },
+         "0.000", "0"},
+        {"Show Time 32767", [] { navcore::ShowTime = 32767; },
+         [&](TSetupFrm& d) { return n(d.UpdInrvl->Value()); }, [&] { return n(navcore::ShowTime); },
+         "60", "60"},
+        // A "Unit Id" that is not two capital letters shows the talker that is sent.
+        {"Unit Id X", [] { navcore::UnitId = "X"; },
+         [&](TSetupFrm& d) { return d.NMEA_ID->EditText(); }, [&] { return navcore::UnitId.str(); },
+         "GP", "GP"},
+        {"Unit Id g1", [] { navcore::UnitId = "g1"; },
+         [&](TSetupFrm& d) { return d.NMEA_ID->EditText(); }, [&] { return navcore::UnitId.str(); },
+         "GP", "GP"},
+        {"Unit Id II", [] { navcore::UnitId = "II"; },
+         [&](TSetupFrm& d) { return d.NMEA_ID->EditText(); }, [&] { return navcore::UnitId.str(); },
+         "II", "II"},
         {"Com Port 7", [] { navcore::ComPort = 7; },  // no item: the port is kept
          [&](TSetupFrm& d) { return n(d.ComBox->ItemIndex()); },
          [&] { return n(navcore::ComPort); }, "-1", "7"},
@@ -308,6 +333,8 @@ TEST_F(OptionsFixture, AFieldThatDoesNotConvertChangesNothingAndKeepsTheDialogOp
         {"5_.0", "0.100", "Speed"},    // a gap inside
         {"10.0", "0.1__", "XTE-max"},  // digits missing: no guessing at 0.001 or 0.100
         {"10.0", "_.___", "XTE-max"},
+        {"1_._", "0.100", "Speed"},  // half-typed: never "Default Speed=1"
+        {"10.0", "2.___", "XTE-max"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " " + c.xte);
@@ -332,9 +359,88 @@ TEST_F(OptionsFixture, AFieldThatDoesNotConvertChangesNothingAndKeepsTheDialogOp
         EXPECT_EQ(navcore::ShowTime, 5);
         EXPECT_EQ(navcore::ComPort, 0);
         EXPECT_EQ(navcore::DefaultXTE, 100);
+        EXPECT_EQ(navcore::DefaultSpeed.Value(), 10.0L);
         EXPECT_EQ(home->Read("KELVANE.INI"), before);
         EXPECT_EQ(plotter::ComState, 1) << "the port is untouched";
     }
+}
+
+// The talker of the autopilot's sentences: "X" or "g1" would give "$XAPA" or "$g1APB".
+TEST_F(OptionsFixture, TheNmeaIdMustBeTwoCapitalLetters) {
+    const std::string file = "[Program Setup]\r\nUnit Id=II\r\nShow Time=5\r\n";
+    Start(file);
+    const std::string before = home->Read("KELVANE.INI");
+    const struct {
+        const char* text;  // set by the program: the mask's own checks are not asked
+        const char* shown;
+    } cases[] = {{"X", "X_"}, {"", "__"}, {"g1", "g1"}, {"G1", "G1"}, {"\xC9S", "\xC9S"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        dialogs.asked.clear();
+        int pageShown = -1;
+        Options([&](TSetupFrm& d) {
+            d.UpdInrvl->SetValue(30);
+            d.NMEA_ID->SetText(c.text);
+            d.Button1->Click();
+            pageShown = d.TabbedNotebook1->PageIndex();
+            EXPECT_EQ(d.Outcome, 3);
+        });
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(pageShown, 2) << "the Comm page";
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].Text, std::string("Autopilot, NMEA Id: \"") + c.shown +
+                                             "\" is not two capital letters; type the talker, "
+                                             "GP for a GPS.");
+        EXPECT_EQ(navcore::UnitId.str(), "II");
+        EXPECT_EQ(navcore::ShowTime, 5);
+        EXPECT_EQ(home->Read("KELVANE.INI"), before);
+    }
+    // Two capitals are taken.
+    Options([](TSetupFrm& d) {
+        d.NMEA_ID->SetEditText("EC");
+        d.Button1->Click();
+    });
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(Ini("Program Setup", "Unit Id"), "EC");
+}
+
+// "Show Waypoint Info.Box" acts on Save, not at the next activation of the route.
+TEST_F(OptionsFixture, SaveAppliesTheWaypointHintsAtOnce) {
+    Start("[Program Setup]\r\nRoute Infobox=0\r\n");
+    markers::TRouteControl& route = *frm->RouteControl;
+    markers::TWaypoint w;
+    w.Lat = 3021000;
+    w.Lon = -85000;
+    w.Text = "Needles";
+    route.AddWaypointRecord(w);
+    w.Lat = 3027000;
+    route.AddWaypointRecord(w);
+    route.SetNavigating(true);
+    auto hints = [&] {
+        int n = 0;
+        for (markers::Tmark* m = route.FirstMark; m; m = m->Next)
+            n += m->ShowHint() && !m->Hint().empty() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(hints(), 0);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        Options([on](TSetupFrm& d) {
+            d.RteBox->SetChecked(on);
+            d.Button1->Click();
+        });
+        EXPECT_EQ(navcore::RouteInfobox, on);
+        EXPECT_EQ(hints(), on ? 2 : 0);
+    }
+    // Outside route mode (the route editor) there are no hints, and the selection stays.
+    route.SetNavigating(false);
+    route.FirstMark->SetLook(markers::kThisOnly, markers::kLookSelected);
+    Options([](TSetupFrm& d) {
+        d.RteBox->SetChecked(true);
+        d.Button1->Click();
+    });
+    EXPECT_EQ(hints(), 0);
+    EXPECT_TRUE(route.FirstMark->Selected());
 }
 
 TEST_F(OptionsFixture, CancelAndCloseLeaveTheFileByteForByte) {
