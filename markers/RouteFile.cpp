@@ -6,7 +6,9 @@
 
 #include "base/Exceptions.h"
 #include "base/RecordFile.h"
+#include "navcore/Coords.h"
 #include "navcore/NavMath.h"
+#include "navcore/RouteRegister.h"
 #include "platform/Files.h"
 
 namespace markers {
@@ -72,9 +74,9 @@ std::vector<uint8_t> EncodeRouteFile(const TRouteControl& route) {
 
 std::string RouteFileNameProblem(const std::string& fileName) {
     if (fileName.empty()) return "The route has no file name";
-    if (fileName.size() > decltype(TRouteControl::FileName)::kMax || fileName == "." ||
-        fileName == ".." || fileName.find_first_of("\\/:") != std::string::npos)
-        return "\"" + fileName + "\" is not a route file name";
+    static_assert(decltype(TRouteControl::FileName)::kMax == navcore::kMaxRouteFileName);
+    if (!navcore::IsRouteFileName(fileName))
+        return "\"" + navcore::ShownText(fileName) + "\" is not a route file name";
     return {};
 }
 
@@ -169,17 +171,21 @@ std::string TRouteControl::LoadRouteFile(const std::string& fileName, const std:
 }
 
 void TRouteControl::SpliceFront(Tmark* oldLast) {
-    // The ends change, and with them their looks: remember all four for SetAllPlain.
-    Track(FirstMark);
-    Track(LastMark);
-    Track(oldLast);
-    Track(oldLast->Next);
+    Tmark* const oldFirst = FirstMark;
+    Tmark* const fileLast = LastMark;
     FirstMark->Prev = LastMark;
     LastMark->Next = FirstMark;  // a ring for a moment
     FirstMark = oldLast->Next;
     LastMark = oldLast;
     LastMark->Next = nullptr;
     FirstMark->Prev = nullptr;
+    // The ends changed, and with them their looks: remember all four for SetAllPlain. Only now,
+    // with the links cut, does a marker that became the last (still a circle) or stopped being
+    // it (still a square) count as not plain.
+    Track(oldFirst);
+    Track(fileLast);
+    Track(oldLast);
+    Track(FirstMark);
     sumsValid_ = false;
 }
 

@@ -28,8 +28,8 @@ constexpr const char* kMergedRouteName = "Merged Routes";
 std::vector<TWaypoint> DecodeRouteFile(const uint8_t* data, size_t size);
 // The bytes of the route's file: every marker's record in chain order.
 std::vector<uint8_t> EncodeRouteFile(const TRouteControl& route);
-// Why a route file name cannot be used (it is empty, longer than 12 characters, holds "\", "/"
-// or ":", or is "." or ".."); empty when it is a plain name.
+// Why a route file name cannot be used (it is empty or not a plain name: see
+// navcore::IsRouteFileName); empty when it is a plain name.
 std::string RouteFileNameProblem(const std::string& fileName);
 
 }  // namespace markers

@@ -223,6 +223,9 @@ TEST_F(RouteFileTest, MergeJoinsTheNearestEnds) {
                               std::find(c.order.begin(), c.order.end(), "C");
         for (const markers::Tmark* m : kvtest::Chain(Route)) {
             EXPECT_FALSE(m->Selected()) << c.why << ": every marker plain";
+            // Plain: the last waypoint a square, every other one a circle.
+            EXPECT_EQ(m->Shape(), m->Next ? markers::msCircle : markers::msSquare)
+                << c.why << ": " << m->Waypoint().Text.str();
             // A reversal keeps the leg C-D's 7 knots with the leg, now ending at C.
             if (m->Waypoint().Text.str() == "C") {
                 EXPECT_EQ(m->Waypoint().Speed.Value(), reversed ? 7.0L : 5.0L) << c.why;
@@ -384,6 +387,20 @@ TEST_F(RouteFileTest, BadNamesAreNotSavedTo) {
                   std::string("Route not saved: \"") + name + "\" is not a route file name.");
     }
     EXPECT_EQ(Route.RouteName.str(), "");
+    // A NUL would cut the path at "15.R": neither that file nor another is written, read or
+    // deleted.
+    const Bytes golden = ReadBytes(kGolden);
+    WriteBytes(Path("15.R"), golden);
+    const std::string nul("15.R\0TE", 7);
+    EXPECT_EQ(Route.SaveRouteFile(nul, "New"),
+              "Route not saved: \"15.R TE\" is not a route file name.");
+    EXPECT_EQ(Route.LoadRouteFile(nul, "New", true),
+              "Route not loaded: \"15.R TE\" is not a route file name.");
+    EXPECT_EQ(Texts(), std::vector<std::string>{"A"});
+    Route.EmptyRoute();
+    EXPECT_EQ(Route.SaveRouteFile(nul, "New"),
+              "Route file not deleted: \"15.R TE\" is not a route file name.");
+    EXPECT_EQ(ReadBytes(Path("15.R")), golden);
 }
 
 TEST_F(RouteFileTest, FollowingRefusesALoad) {
