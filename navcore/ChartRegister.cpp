@@ -29,6 +29,17 @@ inline bool StrictlyInside(TLatLon pos, const TChartEntry& e) {
     return e.BRLat < pos.Lat && pos.Lat < e.TLLat && e.TLLong < pos.Lon && pos.Lon < e.BRLong;
 }
 
+// Why the register's key `name` cannot be an entry, as "<name>: <why>" with the name as it can be
+// shown; empty when it can.
+std::string RegisterKeyProblem(const std::string& name) {
+    constexpr std::size_t kMaxName = decltype(TChartEntry::Name)::kMax;
+    if (HoldsControlChar(name)) return ShownText(name) + ": the name holds a control character";
+    if (name.size() > kMaxName)
+        return name.substr(0, kMaxName) + "...: the name is longer than " +
+               std::to_string(kMaxName) + " characters";
+    return {};
+}
+
 int32_t CoordField(const std::string& field) {
     return UnpackCoord(EditTextToPacked(field));
 }
@@ -77,10 +88,23 @@ void LoadChartRegister() {
     IniReadKeys(kChartRegSection, ChartRegFileName, names);
     ChartRegList.reserve(names.size());
     for (const std::string& name : names) {
+        // The name is the entry's key and a file's name its path: both are taken whole or not
+        // at all (a cut name would not find its line again, a NUL would cut a path).
+        if (const std::string problem = RegisterKeyProblem(name); !problem.empty()) {
+            ChartRegSkipped.push_back(problem);
+            continue;
+        }
         TChartEntry entry;
         try {
             // An empty value is no chart: it is left out, as is an entry that does not convert.
-            if (ReadChartEntry(name, entry)) ChartRegList.push_back(std::move(entry));
+            if (!ReadChartEntry(name, entry)) continue;
+            if (HoldsControlChar(entry.FileName.str())) {
+                ChartRegSkipped.push_back(name + ": the bitmap file name '" +
+                                          ShownText(entry.FileName.str()) +
+                                          "' holds a control character");
+                continue;
+            }
+            ChartRegList.push_back(std::move(entry));
         } catch (const base::EConvertError& e) {
             ChartRegSkipped.push_back(name + ": " + e.Message());
         }
@@ -96,16 +120,25 @@ bool ReadChartEntry(std::string_view name, TChartEntry& entry) {
     std::string field;
     NextSemicolonField(field, value, place);
     entry.FileName = field;
-    NextSemicolonField(field, value, place);
-    entry.Scale = base::StrToInt(field);
-    NextSemicolonField(field, value, place);
-    entry.TLLat = CoordField(field);
-    NextSemicolonField(field, value, place);
-    entry.TLLong = CoordField(field);
-    NextSemicolonField(field, value, place);
-    entry.BRLat = CoordField(field);
-    NextSemicolonField(field, value, place);
-    entry.BRLong = CoordField(field);
+    const char* what = "scale";
+    try {
+        NextSemicolonField(field, value, place);
+        entry.Scale = base::StrToInt(field);
+        what = "upper-left latitude";
+        NextSemicolonField(field, value, place);
+        entry.TLLat = CoordField(field);
+        what = "upper-left longitude";
+        NextSemicolonField(field, value, place);
+        entry.TLLong = CoordField(field);
+        what = "lower-right latitude";
+        NextSemicolonField(field, value, place);
+        entry.BRLat = CoordField(field);
+        what = "lower-right longitude";
+        NextSemicolonField(field, value, place);
+        entry.BRLong = CoordField(field);
+    } catch (const base::EConvertError& e) {
+        throw EChartFieldError(e.Message(), what);
+    }
     entry.Valid = 1;
     return true;
 }
