@@ -1,5 +1,6 @@
 #include "markers/RouteFile.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +19,20 @@ namespace {
 // The path of a route file as the user reads it.
 std::string Shown(const std::string& path) {
     return std::filesystem::path(path).lexically_normal().string();
+}
+
+// A position value of any size as degrees, minutes and hemisphere ("28911°28.967 N"): the
+// coordinate texts hold at most 255 degrees.
+std::string AnyCoordText(int32_t value, bool isLat) {
+    constexpr int64_t kUnitsPerDegree = 60000;
+    const int64_t mag = value < 0 ? -int64_t{value} : int64_t{value};
+    const char hemisphere = isLat ? (value < 0 ? 'S' : 'N') : (value < 0 ? 'W' : 'E');
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld\xB0%02lld.%03lld %c",
+                  static_cast<long long>(mag / kUnitsPerDegree),
+                  static_cast<long long>(mag % kUnitsPerDegree / 1000),
+                  static_cast<long long>(mag % 1000), hemisphere);
+    return text;
 }
 
 int32_t Distance(const Tmark* a, const Tmark* b) {
@@ -42,7 +57,10 @@ std::vector<TWaypoint> ReadRouteFile(const std::string& path, int32_t already) {
     std::vector<uint8_t> bytes(static_cast<size_t>(count) * kWaypointRecordSize);
     file.ReadRange(0, count, bytes.data());
     file.Close();
-    return DecodeRouteFile(bytes.data(), bytes.size());
+    std::vector<TWaypoint> records = DecodeRouteFile(bytes.data(), bytes.size());
+    if (const std::string problem = RoutePositionProblem(records); !problem.empty())
+        throw base::EInOutError(Shown(path) + " is not a route: " + problem);
+    return records;
 }
 
 // Puts ShowRoute back on however the load ends.
@@ -60,6 +78,21 @@ std::vector<TWaypoint> DecodeRouteFile(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < count; ++i)
         out.push_back(DecodeWaypoint(data + i * kWaypointRecordSize));
     return out;
+}
+
+std::string RoutePositionProblem(const std::vector<TWaypoint>& records) {
+    const size_t count = records.size();
+    for (size_t i = 0; i < count; ++i) {
+        const TWaypoint& w = records[i];
+        for (const bool isLat : {true, false}) {
+            const int32_t value = isLat ? w.Lat : w.Lon;
+            if (navcore::CoordWithinLimit(value, isLat)) continue;
+            return "its waypoint " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                   " lies at " + (isLat ? "latitude " : "longitude ") + AnyCoordText(value, isLat) +
+                   ", beyond " + (isLat ? "90" : "180") + "\xB0";
+        }
+    }
+    return {};
 }
 
 std::vector<uint8_t> EncodeRouteFile(const TRouteControl& route) {
