@@ -404,17 +404,23 @@ TEST_F(RouteFileTest, AFileWithPositionsNoWaypointCanHaveIsNoRoute) {
         std::string problem;  // empty: a route
     } cases[] = {
         {"a chart register", Bytes(reg.begin(), reg.end()),
-         "its waypoint 1 of 3 lies at latitude 28911\xB0" "33.467 N, beyond 90\xB0"},
+         "its waypoint 1 of 3 lies at latitude 28911\xB0"
+         "33.467 N, beyond 90\xB0"},
         {"latitude beyond 90 N", withPosition(1, 5400001, 0),
-         "its waypoint 2 of 3 lies at latitude 90\xB0" "00.001 N, beyond 90\xB0"},
+         "its waypoint 2 of 3 lies at latitude 90\xB0"
+         "00.001 N, beyond 90\xB0"},
         {"latitude beyond 90 S", withPosition(2, -5400001, 0),
-         "its waypoint 3 of 3 lies at latitude 90\xB0" "00.001 S, beyond 90\xB0"},
+         "its waypoint 3 of 3 lies at latitude 90\xB0"
+         "00.001 S, beyond 90\xB0"},
         {"longitude beyond 180 W", withPosition(0, 0, -10800001),
-         "its waypoint 1 of 3 lies at longitude 180\xB0" "00.001 W, beyond 180\xB0"},
+         "its waypoint 1 of 3 lies at longitude 180\xB0"
+         "00.001 W, beyond 180\xB0"},
         {"longitude beyond 180 E", withPosition(2, 0, 12000000),
-         "its waypoint 3 of 3 lies at longitude 200\xB0" "00.000 E, beyond 180\xB0"},
+         "its waypoint 3 of 3 lies at longitude 200\xB0"
+         "00.000 E, beyond 180\xB0"},
         {"the most negative values", withPosition(1, INT32_MIN, INT32_MIN),
-         "its waypoint 2 of 3 lies at latitude 35791\xB0" "23.648 S, beyond 90\xB0"},
+         "its waypoint 2 of 3 lies at latitude 35791\xB0"
+         "23.648 S, beyond 90\xB0"},
         {"at the limits", withPosition(1, -5400000, 10800000), ""},
         {"at the other limits", withPosition(1, 5400000, -10800000), ""},
     };
@@ -433,8 +439,8 @@ TEST_F(RouteFileTest, AFileWithPositionsNoWaypointCanHaveIsNoRoute) {
                 EXPECT_EQ(Route.Count, replace ? 3 : 5);
                 continue;
             }
-            EXPECT_EQ(message, "Route not loaded: " + Path("JUNK.RTE") + " is not a route: " +
-                                   c.problem + ".");
+            EXPECT_EQ(message, "Route not loaded: " + Path("JUNK.RTE") +
+                                   " is not a route: " + c.problem + ".");
             EXPECT_EQ(Texts(), (std::vector<std::string>{"A", "B"}));
             EXPECT_EQ(Route.RouteName.str(), "Old");
             EXPECT_EQ(Route.FileName.str(), "1.RTE");
