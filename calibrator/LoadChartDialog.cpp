@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/Exceptions.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
+#include "navcore/IniFile.h"
 #include "platform/Files.h"
 
 namespace calibrator {
@@ -41,11 +43,14 @@ TLoadChartDlg::TLoadChartDlg() {
 
 void TLoadChartDlg::FormShow(TObject*) {
     // The register as it is now (charts installed since start-up appear); only the entries that
-    // loading takes are offered, those it leaves out were reported at start-up.
-    navcore::LoadChartRegister();
+    // the programs take are offered, those they leave out were reported at start-up.
     ChartList->Clear();
-    for (const navcore::TChartEntry& e : navcore::ChartRegList)
-        ChartList->Add(e.Name.str());
+    std::vector<std::string> keys;
+    navcore::IniReadKeys(navcore::kChartRegSection, navcore::ChartRegFileName, keys);
+    navcore::TChartEntry entry;
+    std::string problem;
+    for (const std::string& key : keys)
+        if (navcore::LoadChartEntry(key, entry, problem)) ChartList->Add(key);
 }
 
 void TLoadChartDlg::ChartListClick(TObject*) {

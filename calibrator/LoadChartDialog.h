@@ -1,5 +1,5 @@
 // The "Load Chart" dialog: the sorted names of the chart register's entries that can be opened
-// (those that loading the register takes, see navcore::LoadChartRegister); a choice reads that
+// (those that navcore::LoadChartEntry takes, under their whole keys); a choice reads that
 // entry into CurrentChart and closes the dialog. Closing it through its system menu chooses
 // nothing.
 #pragma once

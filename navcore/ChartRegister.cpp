@@ -29,17 +29,6 @@ inline bool StrictlyInside(TLatLon pos, const TChartEntry& e) {
     return e.BRLat < pos.Lat && pos.Lat < e.TLLat && e.TLLong < pos.Lon && pos.Lon < e.BRLong;
 }
 
-// Why the register's key `name` cannot be an entry, as "<name>: <why>" with the name as it can be
-// shown; empty when it can.
-std::string RegisterKeyProblem(const std::string& name) {
-    constexpr std::size_t kMaxName = decltype(TChartEntry::Name)::kMax;
-    if (HoldsControlChar(name)) return ShownText(name) + ": the name holds a control character";
-    if (name.size() > kMaxName)
-        return name.substr(0, kMaxName) + "...: the name is longer than " +
-               std::to_string(kMaxName) + " characters";
-    return {};
-}
-
 int32_t CoordField(const std::string& field) {
     return UnpackCoord(EditTextToPacked(field));
 }
@@ -87,28 +76,44 @@ void LoadChartRegister() {
     std::vector<std::string> names;
     IniReadKeys(kChartRegSection, ChartRegFileName, names);
     ChartRegList.reserve(names.size());
+    TChartEntry entry;
+    std::string problem;
     for (const std::string& name : names) {
-        // The name is the entry's key and a file's name its path: both are taken whole or not
-        // at all (a cut name would not find its line again, a NUL would cut a path).
-        if (const std::string problem = RegisterKeyProblem(name); !problem.empty()) {
+        if (LoadChartEntry(name, entry, problem))
+            ChartRegList.push_back(entry);
+        else if (!problem.empty())
             ChartRegSkipped.push_back(problem);
-            continue;
-        }
-        TChartEntry entry;
-        try {
-            // An empty value is no chart: it is left out, as is an entry that does not convert.
-            if (!ReadChartEntry(name, entry)) continue;
-            if (HoldsControlChar(entry.FileName.str())) {
-                ChartRegSkipped.push_back(name + ": the bitmap file name '" +
-                                          ShownText(entry.FileName.str()) +
-                                          "' holds a control character");
-                continue;
-            }
-            ChartRegList.push_back(std::move(entry));
-        } catch (const base::EConvertError& e) {
-            ChartRegSkipped.push_back(name + ": " + e.Message());
-        }
     }
+}
+
+bool LoadChartEntry(const std::string& key, TChartEntry& entry, std::string& problem) {
+    problem.clear();
+    // The key and the bitmap's name go into lookups and paths: a NUL would cut them, and a key
+    // longer than the profile functions take finds no line.
+    if (HoldsControlChar(key)) {
+        problem = ShownText(key) + ": the name holds a control character";
+        return false;
+    }
+    if (key.size() > kMaxIniName) {
+        problem = key.substr(0, kMaxIniName) + "...: the name is longer than " +
+                  std::to_string(kMaxIniName) + " characters";
+        return false;
+    }
+    TChartEntry read;
+    try {
+        // An empty value is no chart: it is left out silently.
+        if (!ReadChartEntry(key, read)) return false;
+    } catch (const base::EConvertError& e) {
+        problem = key + ": " + e.Message();
+        return false;
+    }
+    if (HoldsControlChar(read.FileName.str())) {
+        problem = key + ": the bitmap file name '" + ShownText(read.FileName.str()) +
+                  "' holds a control character";
+        return false;
+    }
+    entry = std::move(read);
+    return true;
 }
 
 bool ReadChartEntry(std::string_view name, TChartEntry& entry) {
@@ -120,22 +125,23 @@ bool ReadChartEntry(std::string_view name, TChartEntry& entry) {
     std::string field;
     NextSemicolonField(field, value, place);
     entry.FileName = field;
+    // The corners in register order, each with its name for a message.
+    static constexpr struct {
+        const char* what;
+        int32_t TChartEntry::*field;
+    } kCorners[] = {{"upper-left latitude", &TChartEntry::TLLat},
+                    {"upper-left longitude", &TChartEntry::TLLong},
+                    {"lower-right latitude", &TChartEntry::BRLat},
+                    {"lower-right longitude", &TChartEntry::BRLong}};
     const char* what = "scale";
     try {
         NextSemicolonField(field, value, place);
         entry.Scale = base::StrToInt(field);
-        what = "upper-left latitude";
-        NextSemicolonField(field, value, place);
-        entry.TLLat = CoordField(field);
-        what = "upper-left longitude";
-        NextSemicolonField(field, value, place);
-        entry.TLLong = CoordField(field);
-        what = "lower-right latitude";
-        NextSemicolonField(field, value, place);
-        entry.BRLat = CoordField(field);
-        what = "lower-right longitude";
-        NextSemicolonField(field, value, place);
-        entry.BRLong = CoordField(field);
+        for (const auto& corner : kCorners) {
+            what = corner.what;
+            NextSemicolonField(field, value, place);
+            entry.*corner.field = CoordField(field);
+        }
     } catch (const base::EConvertError& e) {
         throw EChartFieldError(e.Message(), what);
     }

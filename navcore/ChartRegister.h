@@ -26,13 +26,18 @@ inline constexpr std::string_view kChartRegSection = "RegisterdCharts";
 // ReadSettings, then LoadChartRegister. Called once by each program's main window at creation.
 void LoadSettingsAndCharts();
 
-// Builds ChartRegList from the register in file order. An entry that cannot be read (a scale or a
-// coordinate that is not an integer), whose name is longer than the 40 characters an entry holds,
-// or whose name or bitmap file name holds a control character (see HoldsControlChar) is left out
-// and recorded in ChartRegSkipped as "<name>: <message>" (control characters shown as blanks);
-// the entries after it are still loaded. A key with an empty value is left
-// out silently. A missing file or section gives an empty register.
+// Builds ChartRegList from the register in file order, each entry as LoadChartEntry takes it; the
+// texts of those left out are recorded in ChartRegSkipped. The entries after one left out are
+// still loaded. A missing file or section gives an empty register.
 void LoadChartRegister();
+
+// The entry of register key `key` as the programs take it: true with the entry read (see
+// ReadChartEntry). False, entry unchanged, for an entry left out: with `problem` as
+// "<key>: <why>" (control characters shown as blanks) when the key or the bitmap file name holds
+// a control character (see HoldsControlChar), when the key is longer than the 127 characters by
+// which a line is found, or when the scale or a corner does not convert; with `problem` empty
+// for a key with an empty value (the register holds no chart for it).
+bool LoadChartEntry(const std::string& key, TChartEntry& entry, std::string& problem);
 
 // The conversion error of one field of a register entry: the message is the conversion's own
 // ("'<text>' is not a valid integer value"), Field the field's name as the user reads it

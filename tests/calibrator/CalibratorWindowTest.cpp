@@ -574,14 +574,18 @@ TEST_F(TarnicTest, ABitmapNameWithAControlCharacterNamesNoFile) {
 }
 
 // The list offers what can be opened: the entries that the start-up box reported as left out
-// (no fields, a value cut at 255 characters, a NUL in the name, a name longer than an entry
-// holds) are not offered, and every entry offered opens.
+// (no fields, a value cut at 255 characters, a NUL in the name, a name too long to find its
+// line) are not offered, and every entry offered opens, one whose name is longer than the 40
+// characters that the caption shows included.
 TEST_F(TarnicTest, LoadChartOffersOnlyTheEntriesThatCanBeOpened) {
     const std::string corners = ";05100000N;00900000E;04700000N;01200000E;\r\n";
+    const std::string long41 = "Passage chart of the approaches, west end";
+    ASSERT_EQ(long41.size(), 41u);
     WriteRegister(std::string(kHarbourLine) + "NoFields=HARBOUR.BMP\r\n" +
                   "TooLong=" + std::string(250, 'A') + ".BMP;25000" + corners +
                   std::string("Nul\0Name=HARBOUR.BMP;25000", 26) + corners + std::string(300, 'K') +
-                  "=HARBOUR.BMP;25000" + corners + "Other=HARBOUR.BMP;50000" + corners);
+                  "=HARBOUR.BMP;25000" + corners + "Other=HARBOUR.BMP;50000" + corners + long41 +
+                  "=HARBOUR.BMP;10000" + corners);
     DestroyForms();
     dialogs.clear();
     CreateForms();
@@ -589,7 +593,7 @@ TEST_F(TarnicTest, LoadChartOffersOnlyTheEntriesThatCanBeOpened) {
     EXPECT_TRUE(Contains(dialogs[0].Text, "NoFields")) << dialogs[0].Text;
     EXPECT_TRUE(Contains(dialogs[0].Text, "TooLong")) << dialogs[0].Text;
     EXPECT_TRUE(Contains(dialogs[0].Text, "Nul Name")) << dialogs[0].Text;
-    EXPECT_TRUE(Contains(dialogs[0].Text, std::string(40, 'K'))) << dialogs[0].Text;
+    EXPECT_TRUE(Contains(dialogs[0].Text, "longer than 127 characters")) << dialogs[0].Text;
     dialogs.clear();
     std::vector<std::string> listed;
     modalActions.push_back([&](widgets::TForm& form) {
@@ -599,11 +603,12 @@ TEST_F(TarnicTest, LoadChartOffersOnlyTheEntriesThatCanBeOpened) {
         form.Close();
     });
     frm->Openmap1->Click();
-    EXPECT_EQ(listed, (std::vector<std::string>{"Harbour", "Other"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Harbour", "Other", long41}));
     for (const std::string& name : listed) {
         OpenChart(name);
-        EXPECT_EQ(frm->Caption(), "Tarnic : " + name);
+        EXPECT_EQ(frm->Caption(), "Tarnic : " + name.substr(0, 40));
     }
+    EXPECT_EQ(CurrentChart.Scale, 10000);
     EXPECT_TRUE(dialogs.empty()) << dialogs.front().Text;
 }
 

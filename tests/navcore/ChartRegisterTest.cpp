@@ -628,7 +628,7 @@ TEST_F(ChartRegisterTest, LoadSkipsBadEntriesAndKeepsLoadingTheRest) {
 // convert, and the entries after it are still loaded.
 TEST_F(ChartRegisterTest, LoadLeavesOutNamesAndFilesWithControlCharacters) {
     const std::string corners = ";50000;05030000N;00130000W;05020000N;00110000W;\n";
-    const std::string longName(300, 'L');
+    const std::string longName(300, 'L');  // no line is found by a key this long
     WriteRegister(
         "[RegisterdCharts]\n"
         "First=FIRST.BMP" +
@@ -643,7 +643,7 @@ TEST_F(ChartRegisterTest, LoadLeavesOutNamesAndFilesWithControlCharacters) {
                   "Tab Key: the name holds a control character",
                   "NulFile: '' is not a valid integer value",  // the value ends at its NUL
                   "EscFile: the bitmap file name ' .BMP' holds a control character",
-                  longName.substr(0, 40) + "...: the name is longer than 40 characters"}));
+                  longName.substr(0, 127) + "...: the name is longer than 127 characters"}));
 }
 
 TEST_F(ChartRegisterTest, LoadRegisterOfManyShapes) {
