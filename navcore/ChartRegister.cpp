@@ -95,8 +95,9 @@ bool LoadChartEntry(const std::string& key, TChartEntry& entry, std::string& pro
         return false;
     }
     if (key.size() > kMaxIniName) {
-        problem = key.substr(0, kMaxIniName) + "...: the name is longer than " +
-                  std::to_string(kMaxIniName) + " characters";
+        // Shown by its start, as much as an entry's name holds.
+        problem = key.substr(0, decltype(TChartEntry::Name)::kMax) +
+                  "...: the name is longer than " + std::to_string(kMaxIniName) + " characters";
         return false;
     }
     TChartEntry read;

@@ -643,7 +643,7 @@ TEST_F(ChartRegisterTest, LoadLeavesOutNamesAndFilesWithControlCharacters) {
                   "Tab Key: the name holds a control character",
                   "NulFile: '' is not a valid integer value",  // the value ends at its NUL
                   "EscFile: the bitmap file name ' .BMP' holds a control character",
-                  longName.substr(0, 127) + "...: the name is longer than 127 characters"}));
+                  longName.substr(0, 40) + "...: the name is longer than 127 characters"}));
 }
 
 TEST_F(ChartRegisterTest, LoadRegisterOfManyShapes) {
