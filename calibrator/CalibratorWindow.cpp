@@ -347,6 +347,10 @@ void TFrm::Load1Click(TObject*) {
 std::string ChartFilePath(const std::string& chartName, const std::string& fileName) {
     if (fileName.empty())
         throw EFOpenError("The chart register names no bitmap file for " + chartName);
+    // A NUL would cut the path that the file calls get: such a name is no file's.
+    if (navcore::HoldsControlChar(fileName))
+        throw EFOpenError("The bitmap file name '" + navcore::ShownText(fileName) + "' of " +
+                          chartName + " holds a control character");
     // Relative to the current directory: the chart directory that "Install Chart" made current.
     std::error_code ec;
     const std::filesystem::path full =

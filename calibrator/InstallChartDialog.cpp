@@ -112,6 +112,9 @@ std::string ChartNameProblem(const std::string& name) {
     // beginning with ";" or "[" is a comment or a section.
     if (key.find('=') != std::string::npos)
         return "The chart's name '" + key + "' holds \"=\", which the chart register cannot keep.";
+    if (navcore::HoldsControlChar(key))
+        return "The chart's name '" + navcore::ShownText(key) +
+               "' holds a control character, which the chart register cannot keep.";
     if (key.front() == ';' || key.front() == '[')
         return "The chart's name '" + key + "' begins with \"" + key.substr(0, 1) +
                "\", which the chart register cannot keep.";
@@ -142,6 +145,9 @@ std::string ChartEntryProblem(const std::string& name, const std::string& fileNa
     std::string file = fileName;
     navcore::TrimBlanks(file);
     if (file.empty()) return std::string("The chart's bitmap file is missing.") + kNothingSaved;
+    if (navcore::HoldsControlChar(file))
+        return "The chart's bitmap file name '" + navcore::ShownText(file) +
+               "' holds a control character." + kNothingSaved;
     if (scale < 1)
         return "The scale '" + base::IntToStr(scale) + "' must be 1 or more." + kNothingSaved;
     const int32_t value[4] = {tlLat, tlLong, brLat, brLong};

@@ -1,17 +1,29 @@
 #include "calibrator/LoadChartDialog.h"
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
-#include "base/ShortString.h"
+#include "base/Exceptions.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
+#include "platform/Files.h"
 
 namespace calibrator {
 
 using namespace widgets;
 
 TLoadChartDlg* LoadChartDlg = nullptr;
+
+namespace {
+
+// A path as the user reads it in a message: the file found, "\" as "/", "." and ".." resolved.
+std::string NormalPath(const std::string& path) {
+    return std::filesystem::path(platform::ResolvePath(path)).lexically_normal().string();
+}
+
+}  // namespace
 
 TLoadChartDlg::TLoadChartDlg() {
     SetCaption("Load Chart");
@@ -30,18 +42,33 @@ TLoadChartDlg::TLoadChartDlg() {
 }
 
 void TLoadChartDlg::FormShow(TObject*) {
+    // The register as it is now (charts installed since start-up appear); only the entries that
+    // the programs take are offered, those they leave out were reported at start-up.
     ChartList->Clear();
-    std::vector<std::string> names;
-    navcore::IniReadKeys(navcore::kChartRegSection, navcore::ChartRegFileName, names);
-    for (const std::string& n : names)
-        ChartList->Add(n);
+    std::vector<std::string> keys;
+    navcore::IniReadKeys(navcore::kChartRegSection, navcore::ChartRegFileName, keys);
+    navcore::TChartEntry entry;
+    std::string problem;
+    for (const std::string& key : keys)
+        if (navcore::LoadChartEntry(key, entry, problem)) ChartList->Add(key);
 }
 
 void TLoadChartDlg::ChartListClick(TObject*) {
     const int32_t i = ChartList->ItemIndex();
     if (i < 0) return;
-    const base::ShortString<255> name = ChartList->Item(i);
-    navcore::ReadChartEntry(name.str(), navcore::CurrentChart);
+    const std::string name = ChartList->Item(i);
+    // Read again: the register may have changed since the list was shown. CurrentChart changes
+    // only when the whole entry was read.
+    navcore::TChartEntry entry;
+    try {
+        if (!navcore::ReadChartEntry(name, entry))
+            throw base::Exception("The chart '" + name + "' is no longer in the chart register " +
+                                  NormalPath(navcore::ChartRegFileName) + ".");
+    } catch (const navcore::EChartFieldError& e) {
+        throw base::EConvertError("The chart '" + name + "' cannot be read: its " + e.Field + " " +
+                                  e.Message() + ".");
+    }
+    navcore::CurrentChart = entry;
     Close();
 }
 

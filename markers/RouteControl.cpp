@@ -134,7 +134,8 @@ void Tmark::SetInfoHint(bool show) {
             navcore::BearingDistance(Prev->waypoint_.Position(), waypoint_.Position());
         h += "\rBRG: " + navcore::RealText41(navcore::RadToDeg(bd.Bearing.Value())) + "\xB0";
     }
-    if (!waypoint_.Text.empty()) h = waypoint_.Text.str() + '\r' + h;
+    // "\r" separates the hint's lines: a control character of the text shows as a blank.
+    if (!waypoint_.Text.empty()) h = navcore::ShownText(waypoint_.Text.str()) + '\r' + h;
     hint_ = h;
 }
 

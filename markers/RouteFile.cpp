@@ -1,12 +1,15 @@
 #include "markers/RouteFile.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "base/Exceptions.h"
 #include "base/RecordFile.h"
+#include "navcore/Coords.h"
 #include "navcore/NavMath.h"
+#include "navcore/RouteRegister.h"
 #include "platform/Files.h"
 
 namespace markers {
@@ -16,6 +19,20 @@ namespace {
 // The path of a route file as the user reads it.
 std::string Shown(const std::string& path) {
     return std::filesystem::path(path).lexically_normal().string();
+}
+
+// A position value of any size as degrees, minutes and hemisphere ("28911°28.967 N"): the
+// coordinate texts hold at most 255 degrees.
+std::string AnyCoordText(int32_t value, bool isLat) {
+    constexpr int64_t kUnitsPerDegree = 60000;
+    const int64_t mag = value < 0 ? -int64_t{value} : int64_t{value};
+    const char hemisphere = isLat ? (value < 0 ? 'S' : 'N') : (value < 0 ? 'W' : 'E');
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld\xB0%02lld.%03lld %c",
+                  static_cast<long long>(mag / kUnitsPerDegree),
+                  static_cast<long long>(mag % kUnitsPerDegree / 1000),
+                  static_cast<long long>(mag % 1000), hemisphere);
+    return text;
 }
 
 int32_t Distance(const Tmark* a, const Tmark* b) {
@@ -40,7 +57,10 @@ std::vector<TWaypoint> ReadRouteFile(const std::string& path, int32_t already) {
     std::vector<uint8_t> bytes(static_cast<size_t>(count) * kWaypointRecordSize);
     file.ReadRange(0, count, bytes.data());
     file.Close();
-    return DecodeRouteFile(bytes.data(), bytes.size());
+    std::vector<TWaypoint> records = DecodeRouteFile(bytes.data(), bytes.size());
+    if (const std::string problem = RoutePositionProblem(records); !problem.empty())
+        throw base::EInOutError(Shown(path) + " is not a route: " + problem);
+    return records;
 }
 
 // Puts ShowRoute back on however the load ends.
@@ -60,6 +80,21 @@ std::vector<TWaypoint> DecodeRouteFile(const uint8_t* data, size_t size) {
     return out;
 }
 
+std::string RoutePositionProblem(const std::vector<TWaypoint>& records) {
+    const size_t count = records.size();
+    for (size_t i = 0; i < count; ++i) {
+        const TWaypoint& w = records[i];
+        for (const bool isLat : {true, false}) {
+            const int32_t value = isLat ? w.Lat : w.Lon;
+            if (navcore::CoordWithinLimit(value, isLat)) continue;
+            return "its waypoint " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                   " lies at " + (isLat ? "latitude " : "longitude ") + AnyCoordText(value, isLat) +
+                   ", beyond " + (isLat ? "90" : "180") + "\xB0";
+        }
+    }
+    return {};
+}
+
 std::vector<uint8_t> EncodeRouteFile(const TRouteControl& route) {
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(route.Count > 0 ? route.Count : 0) * kWaypointRecordSize);
@@ -72,9 +107,9 @@ std::vector<uint8_t> EncodeRouteFile(const TRouteControl& route) {
 
 std::string RouteFileNameProblem(const std::string& fileName) {
     if (fileName.empty()) return "The route has no file name";
-    if (fileName.size() > decltype(TRouteControl::FileName)::kMax || fileName == "." ||
-        fileName == ".." || fileName.find_first_of("\\/:") != std::string::npos)
-        return "\"" + fileName + "\" is not a route file name";
+    static_assert(decltype(TRouteControl::FileName)::kMax == navcore::kMaxRouteFileName);
+    if (!navcore::IsRouteFileName(fileName))
+        return "\"" + navcore::ShownText(fileName) + "\" is not a route file name";
     return {};
 }
 
@@ -169,17 +204,21 @@ std::string TRouteControl::LoadRouteFile(const std::string& fileName, const std:
 }
 
 void TRouteControl::SpliceFront(Tmark* oldLast) {
-    // The ends change, and with them their looks: remember all four for SetAllPlain.
-    Track(FirstMark);
-    Track(LastMark);
-    Track(oldLast);
-    Track(oldLast->Next);
+    Tmark* const oldFirst = FirstMark;
+    Tmark* const fileLast = LastMark;
     FirstMark->Prev = LastMark;
     LastMark->Next = FirstMark;  // a ring for a moment
     FirstMark = oldLast->Next;
     LastMark = oldLast;
     LastMark->Next = nullptr;
     FirstMark->Prev = nullptr;
+    // The ends changed, and with them their looks: remember all four for SetAllPlain. Only now,
+    // with the links cut, does a marker that became the last (still a circle) or stopped being
+    // it (still a square) count as not plain.
+    Track(oldFirst);
+    Track(fileLast);
+    Track(oldLast);
+    Track(FirstMark);
     sumsValid_ = false;
 }
 

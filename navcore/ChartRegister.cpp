@@ -76,15 +76,45 @@ void LoadChartRegister() {
     std::vector<std::string> names;
     IniReadKeys(kChartRegSection, ChartRegFileName, names);
     ChartRegList.reserve(names.size());
+    TChartEntry entry;
+    std::string problem;
     for (const std::string& name : names) {
-        TChartEntry entry;
-        try {
-            // An empty value is no chart: it is left out, as is an entry that does not convert.
-            if (ReadChartEntry(name, entry)) ChartRegList.push_back(std::move(entry));
-        } catch (const base::EConvertError& e) {
-            ChartRegSkipped.push_back(name + ": " + e.Message());
-        }
+        if (LoadChartEntry(name, entry, problem))
+            ChartRegList.push_back(entry);
+        else if (!problem.empty())
+            ChartRegSkipped.push_back(problem);
     }
+}
+
+bool LoadChartEntry(const std::string& key, TChartEntry& entry, std::string& problem) {
+    problem.clear();
+    // The key and the bitmap's name go into lookups and paths: a NUL would cut them, and a key
+    // longer than the profile functions take finds no line.
+    if (HoldsControlChar(key)) {
+        problem = ShownText(key) + ": the name holds a control character";
+        return false;
+    }
+    if (key.size() > kMaxIniName) {
+        // Shown by its start, as much as an entry's name holds.
+        problem = key.substr(0, decltype(TChartEntry::Name)::kMax) +
+                  "...: the name is longer than " + std::to_string(kMaxIniName) + " characters";
+        return false;
+    }
+    TChartEntry read;
+    try {
+        // An empty value is no chart: it is left out silently.
+        if (!ReadChartEntry(key, read)) return false;
+    } catch (const base::EConvertError& e) {
+        problem = key + ": " + e.Message();
+        return false;
+    }
+    if (HoldsControlChar(read.FileName.str())) {
+        problem = key + ": the bitmap file name '" + ShownText(read.FileName.str()) +
+                  "' holds a control character";
+        return false;
+    }
+    entry = std::move(read);
+    return true;
 }
 
 bool ReadChartEntry(std::string_view name, TChartEntry& entry) {
@@ -96,16 +126,26 @@ bool ReadChartEntry(std::string_view name, TChartEntry& entry) {
     std::string field;
     NextSemicolonField(field, value, place);
     entry.FileName = field;
-    NextSemicolonField(field, value, place);
-    entry.Scale = base::StrToInt(field);
-    NextSemicolonField(field, value, place);
-    entry.TLLat = CoordField(field);
-    NextSemicolonField(field, value, place);
-    entry.TLLong = CoordField(field);
-    NextSemicolonField(field, value, place);
-    entry.BRLat = CoordField(field);
-    NextSemicolonField(field, value, place);
-    entry.BRLong = CoordField(field);
+    // The corners in register order, each with its name for a message.
+    static constexpr struct {
+        const char* what;
+        int32_t TChartEntry::*field;
+    } kCorners[] = {{"upper-left latitude", &TChartEntry::TLLat},
+                    {"upper-left longitude", &TChartEntry::TLLong},
+                    {"lower-right latitude", &TChartEntry::BRLat},
+                    {"lower-right longitude", &TChartEntry::BRLong}};
+    const char* what = "scale";
+    try {
+        NextSemicolonField(field, value, place);
+        entry.Scale = base::StrToInt(field);
+        for (const auto& corner : kCorners) {
+            what = corner.what;
+            NextSemicolonField(field, value, place);
+            entry.*corner.field = CoordField(field);
+        }
+    } catch (const base::EConvertError& e) {
+        throw EChartFieldError(e.Message(), what);
+    }
     entry.Valid = 1;
     return true;
 }

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/Exceptions.h"
 #include "navcore/Types.h"
 
 namespace navcore {
@@ -24,14 +26,31 @@ inline constexpr std::string_view kChartRegSection = "RegisterdCharts";
 // ReadSettings, then LoadChartRegister. Called once by each program's main window at creation.
 void LoadSettingsAndCharts();
 
-// Builds ChartRegList from the register in file order. An entry that cannot be read (a scale or a
-// coordinate that is not an integer) is left out and recorded in ChartRegSkipped as
-// "<name>: <message>"; the entries after it are still loaded. A key with an empty value is left
-// out silently. A missing file or section gives an empty register.
+// Builds ChartRegList from the register in file order, each entry as LoadChartEntry takes it; the
+// texts of those left out are recorded in ChartRegSkipped. The entries after one left out are
+// still loaded. A missing file or section gives an empty register.
 void LoadChartRegister();
 
+// The entry of register key `key` as the programs take it: true with the entry read (see
+// ReadChartEntry). False, entry unchanged, for an entry left out: with `problem` as
+// "<key>: <why>" (control characters shown as blanks) when the key or the bitmap file name holds
+// a control character (see HoldsControlChar), when the key is longer than the 127 characters by
+// which a line is found, or when the scale or a corner does not convert; with `problem` empty
+// for a key with an empty value (the register holds no chart for it).
+bool LoadChartEntry(const std::string& key, TChartEntry& entry, std::string& problem);
+
+// The conversion error of one field of a register entry: the message is the conversion's own
+// ("'<text>' is not a valid integer value"), Field the field's name as the user reads it
+// ("scale", "upper-left latitude").
+class EChartFieldError : public base::EConvertError {
+  public:
+    EChartFieldError(const std::string& message, std::string field)
+        : base::EConvertError(message), Field(std::move(field)) {}
+    std::string Field;
+};
+
 // Reads the register value of `name` into entry. False, entry unchanged, when the register has no
-// value (or an empty one) for the name. Raises base::EConvertError "'<text>' is not a valid integer
+// value (or an empty one) for the name. Raises EChartFieldError "'<text>' is not a valid integer
 // value" when the scale or a coordinate is not an integer; the fields before the failing one are
 // then already set.
 bool ReadChartEntry(std::string_view name, TChartEntry& entry);

@@ -134,6 +134,26 @@ void TrimBlanks(std::string& s) {
     s.erase(0, s.find_first_not_of(' '));
 }
 
+namespace {
+bool IsControlChar(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+}  // namespace
+
+bool HoldsControlChar(std::string_view s) {
+    for (char c : s)
+        if (IsControlChar(c)) return true;
+    return false;
+}
+
+std::string ShownText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (IsControlChar(c)) c = ' ';
+    return out;
+}
+
 void PadLeft(std::string& s, char ch, int width) {
     if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ch);
 }

@@ -35,6 +35,13 @@ std::string CoordText(int32_t value, bool isLat);
 
 // Trailing, then leading blanks (character 32 only) removed.
 void TrimBlanks(std::string& s);
+// Whether s holds a control character (bytes 0 to 31 and 127, NUL included): such a text is no
+// plain file name, and would cut a path at its NUL or break the lines of a hint.
+bool HoldsControlChar(std::string_view s);
+// s as a control shows it: every control character (see HoldsControlChar) a blank. For texts
+// read from files (waypoint texts) that hints, the dashboard and tables show; the stored text
+// keeps its bytes.
+std::string ShownText(std::string_view s);
 // ch put in front of s until it has width characters.
 void PadLeft(std::string& s, char ch, int width);
 // The same on short-string variables; the result is cut to the variable's maximum.

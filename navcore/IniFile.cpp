@@ -7,11 +7,10 @@ namespace navcore {
 
 namespace {
 
-constexpr std::size_t kMaxName = 127;  // section and key names as the profile functions took them
 constexpr std::size_t kMaxListedName = 255;
 
 inline std::string_view Name(std::string_view s) {
-    return s.substr(0, kMaxName);
+    return s.substr(0, kMaxIniName);
 }
 
 }  // namespace

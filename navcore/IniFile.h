@@ -3,12 +3,16 @@
 // to their first 127 characters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace navcore {
+
+// Section and key names are cut to this many characters.
+inline constexpr std::size_t kMaxIniName = 127;
 
 // At most 255 characters; def when the key is missing.
 std::string IniReadString(std::string_view section, std::string_view key, std::string_view def,

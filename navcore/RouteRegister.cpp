@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/Exceptions.h"
+#include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
 #include "platform/Files.h"
@@ -48,7 +49,7 @@ void RequireName(std::string_view name) {
 
 void RequireFileName(std::string_view fileName) {
     if (!IsRouteFileName(fileName))
-        throw base::EInOutError("'" + std::string(fileName) +
+        throw base::EInOutError("'" + ShownText(fileName) +
                                 "' is not a route file name of the register.");
 }
 
@@ -62,6 +63,8 @@ void RequireFileName(std::string_view fileName) {
 bool IsRouteFileName(std::string_view fileName) {
     if (fileName.empty() || fileName.size() > kMaxRouteFileName) return false;
     if (fileName == "." || fileName == "..") return false;
+    // A NUL would cut the path that the system calls get; other control bytes are no names.
+    if (HoldsControlChar(fileName)) return false;
     return fileName.find_first_of("\\/:") == std::string_view::npos;
 }
 
@@ -121,8 +124,11 @@ void TRoutes::LoadRegister() {
     entries_.reserve(std::min(keys.size(), kMaxEntries));
     for (const std::string& key : keys) {
         if (!IsRouteFileName(key)) {
-            skipped_.push_back(key + ": not a plain file name of at most " +
-                               std::to_string(kMaxRouteFileName) + " characters");
+            // The key is shown with its control characters as blanks: a NUL would end the
+            // message there.
+            skipped_.push_back(ShownText(key) + ": not a plain file name of at most " +
+                               std::to_string(kMaxRouteFileName) + " characters" +
+                               (HoldsControlChar(key) ? " (it holds a control character)" : ""));
             continue;
         }
         TRouteEntry entry;

@@ -6,9 +6,9 @@
 // A route file without a key is not listed; a key whose file is missing is still listed.
 //
 // Keys are used as file names in the route directory, so only plain names are listed: at most 12
-// characters, no "\", "/" or ":", not "." or "..". Other keys are left out and recorded in
-// Skipped, for the plotter to show once after start-up; a key with an empty value is left out
-// silently (the register holds no name for it).
+// characters, no "\", "/", ":" or control character (NUL included), not "." or "..". Other keys are
+// left out and recorded in Skipped, for the plotter to show once after start-up; a key with an
+// empty value is left out silently (the register holds no name for it).
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ struct TRouteEntry {
 };
 
 // A register key that names a file in the route directory and nothing else: 1 to 12 characters,
-// no "\", "/" or ":", not "." or "..".
+// no "\", "/", ":" or control character (bytes 0 to 31 and 127), not "." or "..".
 bool IsRouteFileName(std::string_view fileName);
 
 // A name that a route may be given: not empty and not only blanks (blanks and tabs are trimmed

@@ -321,6 +321,7 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     bool RouteFollowing() const;
     bool RouteXteAlarm() const;
     std::string RouteNameText() const;
+    // The target waypoint's text as the dashboard shows it (control characters as blanks).
     std::string RouteTargetText() const;
     std::unique_ptr<TPilotPort> pilotPort_;
     void BuildMenus();

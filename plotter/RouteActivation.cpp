@@ -1,5 +1,6 @@
 // The main window and its followed route: every fix handed to route following and the trace, the
 // route's activation, the autopilot switch and the reversal.
+#include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "plotter/MainWindow.h"
 
@@ -45,7 +46,7 @@ std::string TFrm::RouteNameText() const {
     return RouteControl ? RouteControl->RouteName.str() : std::string();
 }
 std::string TFrm::RouteTargetText() const {
-    return RouteControl ? RouteControl->TargetText() : std::string();
+    return RouteControl ? navcore::ShownText(RouteControl->TargetText()) : std::string();
 }
 
 }  // namespace plotter

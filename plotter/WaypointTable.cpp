@@ -200,6 +200,7 @@ void TFrm::RteList1Click(TObject*) {
         // The waypoint rows, with the texts of the number cells as shown (a cell left as shown
         // keeps the stored value exactly, as in the waypoint dialog).
         std::vector<markers::Tmark*> marks;
+        std::vector<std::string> nameShown;
         std::vector<std::string> speedShown;
         std::vector<std::string> xteShown;
         marks.reserve(static_cast<size_t>(rc.Count));
@@ -215,7 +216,10 @@ void TFrm::RteList1Click(TObject*) {
             const int32_t secs = LegSeconds(m->LegDistance, w.Speed.Value(), defaultSpeed);
             total = std::min<int64_t>(total + secs, INT32_MAX);
             g.SetCells(wcId, row, "wp " + std::to_string(i));
-            g.SetCells(wcName, row, w.Text.str());
+            // Control characters of the text show as blanks; a cell left as shown keeps the
+            // stored bytes.
+            nameShown.push_back(navcore::ShownText(w.Text.str()));
+            g.SetCells(wcName, row, nameShown.back());
             g.SetCells(wcLat, row, navcore::PackedToEditText(navcore::PackCoord(w.Lat), true));
             g.SetCells(wcLon, row, navcore::PackedToEditText(navcore::PackCoord(w.Lon), false));
             g.SetCells(wcSpeed, row, speedShown.back());
@@ -292,7 +296,9 @@ void TFrm::RteList1Click(TObject*) {
                     f.Tenths = markers::WaypointFieldInt(speed, WaypointMasks[wcSpeed],
                                                          CellName(wcSpeed, row - 1));
                     f.SpeedKept = speed == speedShown[k];
-                    f.Text = g.Cells(wcName, row).substr(0, markers::kWaypointTextMax);
+                    const std::string name = g.Cells(wcName, row);
+                    f.Text = name == nameShown[k] ? marks[k]->Waypoint().Text.str()
+                                                  : name.substr(0, markers::kWaypointTextMax);
                     out.push_back(markers::ApplyFields(marks[k]->Waypoint(), f, false));
                 } catch (const base::EConvertError&) {
                     g.SetCol(col);

@@ -507,27 +507,109 @@ TEST_F(TarnicTest, BitmapThatIsNotABmpShowsAnErrorAndKeepsTheView) {
     EXPECT_EQ(frm->Img->Picture().Width(), 600);
 }
 
+// An entry that went bad after the list was shown (the register was changed beside the tool):
+// the error names the chart and the field, and nothing of the entry is taken.
 TEST_F(TarnicTest, LoadChartWithBadLineShowsTheErrorAndStaysOpen) {
-    WriteRegister(std::string(kHarbourLine) + "Bad=BAD.BMP;12x5;05000000N;;;;\r\n");
-    bool openAfterError = false;
+    WriteRegister(std::string(kHarbourLine) +
+                  "Bad=BAD.BMP;1000;05000000N;00000000E;04900000N;00100000E;\r\n");
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"Bad=BAD.BMP;12x5;05000000N;;;;\r\n",
+         "The chart 'Bad' cannot be read: its scale '12x5' is not a valid integer value."},
+        {"Bad=BAD.BMP;1000;05000000N;00000000E;04900000N;0010000XE;\r\n",
+         "The chart 'Bad' cannot be read: its lower-right longitude '0000X' is not a valid "
+         "integer value."},
+        {"", "The chart 'Bad' is no longer in the chart register "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        dialogs.clear();
+        bool openAfterError = false;
+        modalActions.push_back([&](widgets::TForm& form) {
+            auto* dlg = dynamic_cast<calibrator::TLoadChartDlg*>(&form);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->ChartList->Items(), (std::vector<std::string>{"Bad", "Harbour"}));
+            WriteRegister(std::string(kHarbourLine) + c.line);
+            QListWidgetItem* item = dlg->ChartList->item(0);
+            dlg->ChartList->doItemsLayout();
+            QTest::mouseClick(dlg->ChartList->viewport(), Qt::LeftButton, {},
+                              dlg->ChartList->visualItemRect(item).center());
+            openAfterError = dlg->ModalResult() == widgets::mrNone;
+            form.Close();
+        });
+        frm->Openmap1->Click();
+        EXPECT_TRUE(openAfterError);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_TRUE(Contains(dialogs[0].Text, c.message)) << dialogs[0].Text;
+        EXPECT_EQ(CurrentChart.Valid, 0);
+        EXPECT_EQ(CurrentChart.FileName.str(), "") << "nothing of a bad entry is taken";
+        EXPECT_EQ(frm->NormWidth, 0);
+        WriteRegister(std::string(kHarbourLine) +
+                      "Bad=BAD.BMP;1000;05000000N;00000000E;04900000N;00100000E;\r\n");
+    }
+}
+
+// A bitmap name with a NUL would open the file its first part names: it names no file.
+TEST_F(TarnicTest, ABitmapNameWithAControlCharacterNamesNoFile) {
+    const std::string harbour = calibrator::ChartFilePath("Harbour", "HARBOUR.BMP");
+    EXPECT_TRUE(Contains(harbour, "HARBOUR.BMP")) << harbour;
+    const struct {
+        std::string file;
+        const char* message;
+    } cases[] = {{std::string("HARBOUR.BMP\0.TXT", 16),
+                  "The bitmap file name 'HARBOUR.BMP .TXT' of Harbour holds a control character"},
+                 {"HARBOUR.BMP\n",
+                  "The bitmap file name 'HARBOUR.BMP ' of Harbour holds a "
+                  "control character"}};
+    for (const auto& c : cases) {
+        try {
+            const std::string path = calibrator::ChartFilePath("Harbour", c.file);
+            ADD_FAILURE() << "opens " << path;
+        } catch (const widgets::EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// The list offers what can be opened: the entries that the start-up box reported as left out
+// (no fields, a value cut at 255 characters, a NUL in the name, a name too long to find its
+// line) are not offered, and every entry offered opens, one whose name is longer than the 40
+// characters that the caption shows included.
+TEST_F(TarnicTest, LoadChartOffersOnlyTheEntriesThatCanBeOpened) {
+    const std::string corners = ";05100000N;00900000E;04700000N;01200000E;\r\n";
+    const std::string long41 = "Passage chart of the approaches, west end";
+    ASSERT_EQ(long41.size(), 41u);
+    WriteRegister(std::string(kHarbourLine) + "NoFields=HARBOUR.BMP\r\n" +
+                  "TooLong=" + std::string(250, 'A') + ".BMP;25000" + corners +
+                  std::string("Nul\0Name=HARBOUR.BMP;25000", 26) + corners + std::string(300, 'K') +
+                  "=HARBOUR.BMP;25000" + corners + "Other=HARBOUR.BMP;50000" + corners + long41 +
+                  "=HARBOUR.BMP;10000" + corners);
+    DestroyForms();
+    dialogs.clear();
+    CreateForms();
+    ASSERT_EQ(dialogs.size(), 1u) << "the start-up box";
+    EXPECT_TRUE(Contains(dialogs[0].Text, "NoFields")) << dialogs[0].Text;
+    EXPECT_TRUE(Contains(dialogs[0].Text, "TooLong")) << dialogs[0].Text;
+    EXPECT_TRUE(Contains(dialogs[0].Text, "Nul Name")) << dialogs[0].Text;
+    EXPECT_TRUE(Contains(dialogs[0].Text, "longer than 127 characters")) << dialogs[0].Text;
+    dialogs.clear();
+    std::vector<std::string> listed;
     modalActions.push_back([&](widgets::TForm& form) {
         auto* dlg = dynamic_cast<calibrator::TLoadChartDlg*>(&form);
         ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(dlg->ChartList->Items(), (std::vector<std::string>{"Bad", "Harbour"}));
-        QListWidgetItem* item = dlg->ChartList->item(0);
-        dlg->ChartList->doItemsLayout();
-        QTest::mouseClick(dlg->ChartList->viewport(), Qt::LeftButton, {},
-                          dlg->ChartList->visualItemRect(item).center());
-        openAfterError = dlg->ModalResult() == widgets::mrNone;
+        listed = dlg->ChartList->Items();
         form.Close();
     });
     frm->Openmap1->Click();
-    EXPECT_TRUE(openAfterError);
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].Text, "'12x5' is not a valid integer value.");
-    EXPECT_EQ(CurrentChart.Valid, 0);
-    EXPECT_EQ(CurrentChart.FileName.str(), "BAD.BMP");  // the fields before the failing one
-    EXPECT_EQ(frm->NormWidth, 0);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Harbour", "Other", long41}));
+    for (const std::string& name : listed) {
+        OpenChart(name);
+        EXPECT_EQ(frm->Caption(), "Tarnic : " + name.substr(0, 40));
+    }
+    EXPECT_EQ(CurrentChart.Scale, 10000);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front().Text;
 }
 
 TEST_F(TarnicTest, LoadChartArrowKeyReadsTheEntryAtOnce) {
@@ -687,6 +769,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](TChtInst& d) { d.CName->SetText("  ;Harbour"); }, "begins with \";\""},
         RefusalCase{"NameBeginsWithBracket", [](TChtInst& d) { d.CName->SetText("[Harbour]"); },
                     "begins with \"[\""},
+        RefusalCase{"NameHoldsATab", [](TChtInst& d) { d.CName->SetText("Har\tbour"); },
+                    "name 'Har bour' holds a control character"},
+        RefusalCase{"FileHoldsAnEscape", [](TChtInst& d) { d.CFile->SetText("\x1B[2J.BMP"); },
+                    "file name ' [2J.BMP' holds a control character"},
         // Entries that the plotter could not use.
         RefusalCase{"EmptyFile", [](TChtInst& d) { d.CFile->SetText(""); },
                     "bitmap file is missing"},

@@ -223,6 +223,9 @@ TEST_F(RouteFileTest, MergeJoinsTheNearestEnds) {
                               std::find(c.order.begin(), c.order.end(), "C");
         for (const markers::Tmark* m : kvtest::Chain(Route)) {
             EXPECT_FALSE(m->Selected()) << c.why << ": every marker plain";
+            // Plain: the last waypoint a square, every other one a circle.
+            EXPECT_EQ(m->Shape(), m->Next ? markers::msCircle : markers::msSquare)
+                << c.why << ": " << m->Waypoint().Text.str();
             // A reversal keeps the leg C-D's 7 knots with the leg, now ending at C.
             if (m->Waypoint().Text.str() == "C") {
                 EXPECT_EQ(m->Waypoint().Speed.Value(), reversed ? 7.0L : 5.0L) << c.why;
@@ -377,6 +380,77 @@ TEST_F(RouteFileTest, AFailedLoadChangesNothingAndIsSaid) {
     EXPECT_EQ(Route.Count, 32766);
 }
 
+// A file whose records hold positions that no waypoint can have is not a route (a chart register
+// saved as a route, a damaged file): it is refused whole, by a load and by a merge, naming the
+// file and the waypoint, and the route shown stays. Positions at the limits are a route.
+TEST_F(RouteFileTest, AFileWithPositionsNoWaypointCanHaveIsNoRoute) {
+    const Bytes golden = ReadBytes(kGolden);
+    auto withPosition = [&](size_t record, int32_t lat, int32_t lon) {
+        Bytes b = golden;
+        for (int i = 0; i < 4; ++i) {
+            b[record * 63 + i] = static_cast<uint8_t>(static_cast<uint32_t>(lat) >> (8 * i));
+            b[record * 63 + 4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(lon) >> (8 * i));
+        }
+        return b;
+    };
+    const std::string reg =
+        "[RegisterdCharts]\r\n"
+        "Harbour=HARBOUR.BMP;25000;05100000N;00900000E;04700000N;01200000E;\r\n"
+        "Approach=APPROACH.BMP;50000;05200000N;00800000E;04600000N;01300000E;\r\n"
+        "Coast=COAST.BMP;200000;05500000N;00500000E;04500000N;01500000E;\r\n";
+    const struct {
+        const char* why;
+        Bytes bytes;
+        std::string problem;  // empty: a route
+    } cases[] = {
+        {"a chart register", Bytes(reg.begin(), reg.end()),
+         "its waypoint 1 of 3 lies at latitude 28911\xB0"
+         "33.467 N, beyond 90\xB0"},
+        {"latitude beyond 90 N", withPosition(1, 5400001, 0),
+         "its waypoint 2 of 3 lies at latitude 90\xB0"
+         "00.001 N, beyond 90\xB0"},
+        {"latitude beyond 90 S", withPosition(2, -5400001, 0),
+         "its waypoint 3 of 3 lies at latitude 90\xB0"
+         "00.001 S, beyond 90\xB0"},
+        {"longitude beyond 180 W", withPosition(0, 0, -10800001),
+         "its waypoint 1 of 3 lies at longitude 180\xB0"
+         "00.001 W, beyond 180\xB0"},
+        {"longitude beyond 180 E", withPosition(2, 0, 12000000),
+         "its waypoint 3 of 3 lies at longitude 200\xB0"
+         "00.000 E, beyond 180\xB0"},
+        {"the most negative values", withPosition(1, INT32_MIN, INT32_MIN),
+         "its waypoint 2 of 3 lies at latitude 35791\xB0"
+         "23.648 S, beyond 90\xB0"},
+        {"at the limits", withPosition(1, -5400000, 10800000), ""},
+        {"at the other limits", withPosition(1, 5400000, -10800000), ""},
+    };
+    for (const bool replace : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.why) + (replace ? ", load" : ", merge"));
+            Route.EmptyRoute();
+            OldRoute({{"A", 0}, {"B", 1000}});
+            Route.RouteName = "Old";
+            Route.FileName = "1.RTE";
+            Route.Modified = false;
+            WriteBytes(Path("JUNK.RTE"), c.bytes);
+            const std::string message = Route.LoadRouteFile("JUNK.RTE", "Junk", replace);
+            if (c.problem.empty()) {
+                EXPECT_EQ(message, "");
+                EXPECT_EQ(Route.Count, replace ? 3 : 5);
+                continue;
+            }
+            EXPECT_EQ(message, "Route not loaded: " + Path("JUNK.RTE") +
+                                   " is not a route: " + c.problem + ".");
+            EXPECT_EQ(Texts(), (std::vector<std::string>{"A", "B"}));
+            EXPECT_EQ(Route.RouteName.str(), "Old");
+            EXPECT_EQ(Route.FileName.str(), "1.RTE");
+            EXPECT_FALSE(Route.Modified);
+            EXPECT_TRUE(Route.ShowRoute);
+            EXPECT_EQ(ReadBytes(Path("JUNK.RTE")), c.bytes) << "the file stays";
+        }
+    }
+}
+
 TEST_F(RouteFileTest, BadNamesAreNotSavedTo) {
     OldRoute({{"A", 0}});
     for (const char* name : {"..\\KELVANE.INI", "x:y", "/etc/passwd", "LONGERNAME.RTE"}) {
@@ -384,6 +458,20 @@ TEST_F(RouteFileTest, BadNamesAreNotSavedTo) {
                   std::string("Route not saved: \"") + name + "\" is not a route file name.");
     }
     EXPECT_EQ(Route.RouteName.str(), "");
+    // A NUL would cut the path at "15.R": neither that file nor another is written, read or
+    // deleted.
+    const Bytes golden = ReadBytes(kGolden);
+    WriteBytes(Path("15.R"), golden);
+    const std::string nul("15.R\0TE", 7);
+    EXPECT_EQ(Route.SaveRouteFile(nul, "New"),
+              "Route not saved: \"15.R TE\" is not a route file name.");
+    EXPECT_EQ(Route.LoadRouteFile(nul, "New", true),
+              "Route not loaded: \"15.R TE\" is not a route file name.");
+    EXPECT_EQ(Texts(), std::vector<std::string>{"A"});
+    Route.EmptyRoute();
+    EXPECT_EQ(Route.SaveRouteFile(nul, "New"),
+              "Route file not deleted: \"15.R TE\" is not a route file name.");
+    EXPECT_EQ(ReadBytes(Path("15.R")), golden);
 }
 
 TEST_F(RouteFileTest, FollowingRefusesALoad) {

@@ -408,6 +408,12 @@ TEST_F(RouteModel, Hints) {
     b->SetInfoHint(false);
     EXPECT_FALSE(b->ShowHint());
     EXPECT_EQ(b->Hint(), "Buoy\r 0\xB0 0.000 N\r000\xB0 2.000 E\rBRG: 90.0\xB0");
+    // "\r" ends the hint's lines: control characters of a text (from a file) show as blanks.
+    w.Text = std::string("Red\r\nBuoy\0\t", 11);
+    b->SetWaypoint(w);
+    b->SetInfoHint(true);
+    EXPECT_EQ(b->Hint(), "Red  Buoy  \r 0\xB0 0.000 N\r000\xB0 2.000 E\rBRG: 90.0\xB0");
+    EXPECT_EQ(b->Waypoint().Text.str(), std::string("Red\r\nBuoy\0\t", 11));
 }
 
 // ---- Editing commands ---------------------------------------------------------------------------

@@ -555,18 +555,24 @@ TEST_F(ChartRegisterTest, ReadChartEntryRaisesOnFieldsThatAreNotIntegers) {
         "OnlyFile=ONLY.BMP\n"
         "BadScale=B.BMP;x5;05030000N;00130000W;05020000N;00110000W;\n"
         "BadCoord=C.BMP;25000;05030000N;0013000AW;05020000N;00110000W;\n"
-        "ShortValue=D.BMP;25000;05030000N;\n");
+        "ShortValue=D.BMP;25000;05030000N;\n"
+        "BadLast=E.BMP;25000;05030000N;00130000W;05020000N;0011000AW;\n");
     const struct {
         const char* name;
         const char* message;
         const char* file;
         int32_t scale;  // what Scale holds after the error
         int32_t tlLat;  // what TLLat holds after the error
+        const char* field;
     } cases[] = {
-        {"OnlyFile", "'' is not a valid integer value", "ONLY.BMP", -1, -1},
-        {"BadScale", "'x5' is not a valid integer value", "B.BMP", -1, -1},
-        {"BadCoord", "'3000A' is not a valid integer value", "C.BMP", 25000, 3030000},
-        {"ShortValue", "'' is not a valid integer value", "D.BMP", 25000, 3030000},
+        {"OnlyFile", "'' is not a valid integer value", "ONLY.BMP", -1, -1, "scale"},
+        {"BadScale", "'x5' is not a valid integer value", "B.BMP", -1, -1, "scale"},
+        {"BadCoord", "'3000A' is not a valid integer value", "C.BMP", 25000, 3030000,
+         "upper-left longitude"},
+        {"ShortValue", "'' is not a valid integer value", "D.BMP", 25000, 3030000,
+         "upper-left longitude"},
+        {"BadLast", "'1000A' is not a valid integer value", "E.BMP", 25000, 3030000,
+         "lower-right longitude"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -575,8 +581,11 @@ TEST_F(ChartRegisterTest, ReadChartEntryRaisesOnFieldsThatAreNotIntegers) {
         try {
             navcore::ReadChartEntry(k.name, e);
             ADD_FAILURE() << "no conversion error";
-        } catch (const base::EConvertError& x) {
+        } catch (const navcore::EChartFieldError& x) {
             EXPECT_EQ(x.Message(), k.message);
+            EXPECT_EQ(x.Field, k.field);
+        } catch (const base::EConvertError& x) {
+            ADD_FAILURE() << "the field is not named: " << x.Message();
         }
         // The fields before the failing one are set, the rest are not.
         EXPECT_EQ(e.Name, k.name);
@@ -612,6 +621,29 @@ TEST_F(ChartRegisterTest, LoadSkipsBadEntriesAndKeepsLoadingTheRest) {
               (std::vector<std::string>{"Harbour: 'x5' is not a valid integer value",
                                         "Bare: '' is not a valid integer value",
                                         "Third: '3000A' is not a valid integer value"}));
+}
+
+// Names and file names go into paths and messages: a control character (a NUL above all, which
+// would cut the path) is no part of them. Such an entry is reported like one that does not
+// convert, and the entries after it are still loaded.
+TEST_F(ChartRegisterTest, LoadLeavesOutNamesAndFilesWithControlCharacters) {
+    const std::string corners = ";50000;05030000N;00130000W;05020000N;00110000W;\n";
+    const std::string longName(300, 'L');  // no line is found by a key this long
+    WriteRegister(
+        "[RegisterdCharts]\n"
+        "First=FIRST.BMP" +
+        corners + std::string("Nul\0Key=NUL.BMP", 15) + corners + "Tab\tKey=TAB.BMP" + corners +
+        "NulFile=" + std::string("A.BMP\0.BMP", 11) + corners + "EscFile=\x1B.BMP" + corners +
+        longName + "=LONG.BMP" + corners + "Last=LAST.BMP" + corners);
+    navcore::LoadChartRegister();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"First", "Last"}));
+    EXPECT_EQ(navcore::ChartRegSkipped,
+              (std::vector<std::string>{
+                  "Nul Key: the name holds a control character",
+                  "Tab Key: the name holds a control character",
+                  "NulFile: '' is not a valid integer value",  // the value ends at its NUL
+                  "EscFile: the bitmap file name ' .BMP' holds a control character",
+                  longName.substr(0, 40) + "...: the name is longer than 127 characters"}));
 }
 
 TEST_F(ChartRegisterTest, LoadRegisterOfManyShapes) {

@@ -142,6 +142,28 @@ TEST(TextRoutines, TrimBlanks) {
     EXPECT_EQ(ss, "ab");
 }
 
+// Texts from files: a control character (NUL, CR, LF, tab, DEL) is no part of a plain name and
+// shows as a blank; the degree sign and other bytes from 0x80 are texts like any other.
+TEST(TextRoutines, ControlCharactersAreFoundAndShownAsBlanks) {
+    using namespace std::string_literals;
+    const struct {
+        std::string in;
+        bool control;
+        std::string shown;
+    } cases[] = {{"15.RTE", false, "15.RTE"},
+                 {"15.R\0TE"s, true, "15.R TE"},
+                 {"Buoy\r\nRed", true, "Buoy  Red"},
+                 {"\tTab", true, " Tab"},
+                 {"Del\x7F", true, "Del "},
+                 {"\x1F", true, " "},
+                 {"50\xB0 N \x80\xFF", false, "50\xB0 N \x80\xFF"},
+                 {"", false, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(navcore::HoldsControlChar(c.in), c.control) << c.shown;
+        EXPECT_EQ(navcore::ShownText(c.in), c.shown);
+    }
+}
+
 TEST(TextRoutines, PadLeftAndIntToPadded) {
     const struct {
         const char* in;

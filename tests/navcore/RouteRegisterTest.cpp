@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
 #include "platform/Profile.h"
@@ -98,6 +99,12 @@ TEST(RouteNames, PlainFileNamesOnly) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(navcore::IsRouteFileName(c.name), c.plain) << "'" << c.name << "'";
+    // A NUL would cut the path at "15.R"; other control characters are no file names either.
+    for (const std::string& name :
+         {std::string("15.R\0TE", 7), std::string("15.RTE\0", 7), std::string("\0", 1),
+          std::string("1\r.RTE"), std::string("1\n.RTE"), std::string("1\t.RTE"),
+          std::string("1\x7F.RTE"), std::string("\x1B[2J")})
+        EXPECT_FALSE(navcore::IsRouteFileName(name)) << navcore::ShownText(name);
 }
 
 TEST(RouteNames, EmptyAndBlankNamesAreNoNames) {
@@ -135,6 +142,30 @@ TEST_F(RouteRegisterTest, LoadListsPlainKeysInFileOrder) {
     const std::string why = ": not a plain file name of at most 12 characters";
     EXPECT_EQ(routes.Skipped(), (std::vector<std::string>{"..\\KELVANE.INI" + why, "../x.RTE" + why,
                                                           "C:1.RTE" + why, "ABCDEFGHI.RTE" + why}));
+}
+
+// "15.R\0TE" must not be taken for 15.R: it is reported and never listed, so no command acts on
+// it, and deleting it by its name deletes nothing.
+TEST_F(RouteRegisterTest, KeysWithControlCharactersAreReportedAndNeverActedOn) {
+    WriteRoute("15.R");
+    WriteRoute("15.RTE");
+    WriteRegister(
+        std::string("[Register List]\r\n15.R\0TE=Junk\r\n1\x1BTE=Escape\r\n"
+                    "15.RTE=Fifteen\r\n",
+                    60));
+    ASSERT_EQ(ReadRegister().size(), 60u);
+    routes.LoadRegister();
+    EXPECT_EQ(Rows(), std::vector<std::string>{"15.RTE=Fifteen"});
+    const std::string why =
+        ": not a plain file name of at most 12 characters (it holds a control character)";
+    EXPECT_EQ(routes.Skipped(), (std::vector<std::string>{"15.R TE" + why, "1 TE" + why}));
+
+    const std::string before = ReadRegister();
+    EXPECT_THROW(routes.DeleteRoute(std::string("15.R\0TE", 7)), base::EInOutError);
+    EXPECT_THROW(routes.RenameRoute(std::string("15.R\0TE", 7), "x"), base::EInOutError);
+    EXPECT_TRUE(RouteExists("15.R"));
+    EXPECT_TRUE(RouteExists("15.RTE"));
+    EXPECT_EQ(ReadRegister(), before);
 }
 
 TEST_F(RouteRegisterTest, LoadReplacesTheListAndAMissingRegisterGivesNone) {

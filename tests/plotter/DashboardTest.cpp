@@ -174,6 +174,17 @@ TEST_F(Dashboard, TargetTextInRegularSmallType) {
     EXPECT_EQ(frm->DBRteWPID->Font().Style(), 0);
 }
 
+// A text read from a file may hold CR LF and other control characters: they show as blanks and
+// the waypoint keeps its text.
+TEST_F(Dashboard, ControlCharactersOfTheTargetTextShowAsBlanks) {
+    Start();
+    const std::string text = "Buoy\r\n3\t\x1B";
+    Follow(text);
+    frm->ShowInfo();
+    EXPECT_EQ(frm->DBRteWPID->Caption(), "Buoy  3  ");
+    EXPECT_EQ(frm->RouteControl->TargetText(), text);
+}
+
 TEST_F(Dashboard, SteeringIndicatorComparesMagneticWithMagnetic) {
     Start();
     Follow();

@@ -219,6 +219,35 @@ TEST_F(WaypointTable, UpdateWritesTheEditsBackAndPlacesTheMarkers) {
     EXPECT_EQ(Route().FirstMark->Waypoint().XteMax, 12345);
 }
 
+// A text read from a file with control characters (CR LF, a tab, an escape) shows them as blanks;
+// left as shown it keeps its bytes, typed over it takes what was typed.
+TEST_F(WaypointTable, ControlCharactersOfATextShowAsBlanksAndTheTextKeepsItsBytes) {
+    ThreeWaypoints();
+    const std::string start = "Buoy\r\nRed\t\x1B";
+    const std::string north = std::string("No\0rth", 6);
+    TWaypoint w = Route().FirstMark->Waypoint();
+    w.Text = start;
+    Route().FirstMark->SetWaypoint(w);
+    w = Route().FirstMark->Next->Waypoint();
+    w.Text = north;
+    Route().FirstMark->Next->SetWaypoint(w);
+    List([&](TBrowser& b) {
+        EXPECT_EQ(b.Grid->Cells(1, 1), "Buoy  Red  ");
+        EXPECT_EQ(b.Grid->Cells(1, 2), "No rth");
+        EXPECT_EQ(b.Grid->Cells(1, 3), "East");
+        b.Button1->Click();
+    });
+    EXPECT_EQ(Browser->Outcome, 1);
+    EXPECT_EQ(Route().FirstMark->Waypoint().Text.str(), start);
+    EXPECT_EQ(Route().FirstMark->Next->Waypoint().Text.str(), north);
+    List([&](TBrowser& b) {
+        b.Grid->SetCells(1, 1, "Red buoy");
+        b.Button1->Click();
+    });
+    EXPECT_EQ(Route().FirstMark->Waypoint().Text.str(), "Red buoy");
+    EXPECT_EQ(Route().FirstMark->Next->Waypoint().Text.str(), north);
+}
+
 TEST_F(WaypointTable, TheEditorTypesThroughTheColumnsMask) {
     ThreeWaypoints();
     List([&](TBrowser& b) {

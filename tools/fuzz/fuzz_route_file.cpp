@@ -1,7 +1,8 @@
 // Arbitrary bytes as a route file: the records decode and encode back to the bytes read (a text
 // length above 40 excepted, which is cut), and the file loads, replacing a route and merged into
 // one of two waypoints, into a sound chain: links both ways, Count the number of markers, every
-// whole record one waypoint, ShowRoute on; or the load says why it did not, changing nothing.
+// whole record one waypoint, ShowRoute on; or the load says why it did not (no waypoints to
+// merge, positions that no waypoint can have), changing nothing.
 #include <unistd.h>
 
 #include <cstdint>
@@ -88,6 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             route.AppendWaypoint({static_cast<int16_t>(10 * i), 0});
         }
         const std::string error = route.LoadRouteFile("F.RTE", "Fuzz", replace);
+        if (!markers::RoutePositionProblem(wps).empty()) {
+            // Positions that no waypoint can have: no route, refused whole.
+            Check(!error.empty());
+            Check(CheckedChain(route) == 2);
+            continue;
+        }
         if (!replace && wps.empty()) {
             // Nothing to merge: said, and the route is kept as it was.
             Check(!error.empty());
