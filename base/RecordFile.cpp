@@ -22,7 +22,36 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The errno for something at a path that is not a regular file.
+int NotARegularFile(mode_t mode) {
+    return S_ISDIR(mode) ? EISDIR : ENOENT;
+}
+
 }  // namespace
+
+int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = NotARegularFile(st.st_mode);
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    if (fd < 0) return -1;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = NotARegularFile(st.st_mode);
+    else if (const int fl = ::fcntl(fd, F_GETFL);
+             fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
 
 TRecordFile::TRecordFile(size_t recordSize) : recordSize_(recordSize == 0 ? 1 : recordSize) {}
 
@@ -43,21 +72,9 @@ void TRecordFile::Open(const std::string& path, bool readOnly) {
     if (fd_ >= 0) Close();
     path_ = path;
     readOnly_ = readOnly;
-    const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // Only regular files hold records; a pipe or a device is refused without blocking.
+    const int fd = OpenRegularFile(path, readOnly ? O_RDONLY : O_RDWR);
     if (fd < 0) Fail("Cannot open file", errno);
-    // Only regular files hold records (a directory or a pipe would fail or block later).
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (S_ISDIR(st.st_mode))
-        err = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        err = EINVAL;
-    if (err != 0) {
-        ::close(fd);
-        Fail("Cannot open file", err);
-    }
     fd_ = fd;
 }
 
@@ -65,7 +82,7 @@ void TRecordFile::Create(const std::string& path) {
     if (fd_ >= 0) Close();
     path_ = path;
     readOnly_ = false;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = OpenRegularFile(path, O_RDWR | O_CREAT | O_TRUNC);
     if (fd < 0) Fail("Cannot create file", errno);
     fd_ = fd;
     // The new name must reach the device too, or a power failure can lose the whole file.

@@ -7,12 +7,22 @@
 // Writes are written whole before they return; Flush puts them on the device (fsync).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace base {
+
+// Opens path as open(2) does with `flags` (O_CLOEXEC and O_NOCTTY added), but only a regular
+// file: opening a FIFO or a device can block for ever or act on the device, so anything that is
+// there and is not a regular file is refused before it is opened, as a missing file (ENOENT); a
+// directory gives EISDIR. The file is opened non-blocking and its kind checked again on the
+// descriptor, so a FIFO put in its place meanwhile cannot block either. The descriptor returned
+// blocks as usual. -1 with errno set on failure.
+int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0644);
 
 class TRecordFile {
   public:

@@ -101,7 +101,7 @@ std::string ProgramDir() {
 bool FileExists(std::string_view path) {
     const std::string p = ResolvePath(path);
     struct stat st;
-    return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DeleteFile(std::string_view path) {

@@ -25,7 +25,8 @@ std::string ProgramDir();
 // as the help, are installed).
 std::string ExecutableDir();
 
-// True when the resolved path names something that is not a directory.
+// True when the resolved path names a regular file: a directory, a FIFO or a device is no file
+// to the programs (opening a FIFO would block).
 bool FileExists(std::string_view path);
 
 // Removes the file that the resolved path names; false when it could not be removed.

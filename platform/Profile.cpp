@@ -14,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/RecordFile.h"
 #include "platform/Files.h"
 
 namespace platform {
@@ -231,8 +232,9 @@ std::shared_ptr<const Doc> Load(const std::string& path, bool* unreadable = null
         StampOf(st) == it->second.stamp) {
         return it->second.doc;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A FIFO or a device in the file's place reads as no file, without blocking.
+    const int fd = base::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
         if (unreadable) *unreadable = fd >= 0 || errno != ENOENT;
         if (fd >= 0) ::close(fd);
         gCache.erase(path);

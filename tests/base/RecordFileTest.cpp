@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "base/Unblocked.h"
 
 namespace fs = std::filesystem;
 
@@ -139,6 +140,44 @@ TEST_F(RecordFileTest, RefusalsNameTheFileAndTheReason) {
     } catch (const EInOutError& e) {
         EXPECT_NE(e.Message().find(dir_ + "/NONE.REC"), std::string::npos) << e.Message();
     }
+}
+
+// A FIFO would block open() until a writer came; it is refused at once as a missing file is.
+TEST_F(RecordFileTest, AFifoIsRefusedWithoutBlockingAsAMissingFileIs) {
+    const std::string fifo = dir_ + "/PIPE.REC";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TRecordFile f(5);
+    const auto messageOf = [&](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EInOutError& e) {
+            return e.Message();
+        }
+        return std::string("no error");
+    };
+    const std::string missing = messageOf([&] { f.Open(dir_ + "/PIPE.RE"); });
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* verb;
+    };
+    const std::vector<Case> cases = {
+        {"read-only", [&] { f.Open(fifo, true); }, "Cannot open file "},
+        {"read-write", [&] { f.Open(fifo, false); }, "Cannot open file "},
+        {"create", [&] { f.Create(fifo); }, "Cannot create file "},
+    };
+    const std::string reason = missing.substr(missing.find(" ("));
+    for (const Case& c : cases) {
+        EXPECT_EQ(kvtest::CheckUnblocked([&] {
+                      return messageOf(c.call) == c.verb + fifo + reason &&
+                             f.ErrorCode() == ENOENT && !f.IsOpen();
+                  }),
+                  "")
+            << c.what;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left as it was
 }
 
 TEST_F(RecordFileTest, WritesBeyondTheEndAreRefused) {
