@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "base/Exceptions.h"
 
@@ -182,13 +183,6 @@ namespace {
 std::optional<TReplaceStep> gFaultStep;
 int gFaultErr = 0;
 
-// True, with errno set, when the test fault names this step.
-bool Faulted(TReplaceStep step) {
-    if (gFaultStep != step) return false;
-    errno = gFaultErr;
-    return true;
-}
-
 [[noreturn]] void ReplaceFailed(const std::string& path, int err) {
     throw EInOutError("Cannot write file " + path + " (" + std::strerror(err) + ")");
 }
@@ -200,26 +194,34 @@ void SetReplaceFault(std::optional<TReplaceStep> step, int err) {
     gFaultErr = err != 0 ? err : EIO;
 }
 
-void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t size) {
+int TryReplaceFileContents(const std::string& path, const uint8_t* data, size_t size,
+                           const std::function<int(TReplaceStep)>& fault) {
+    // True, with errno set, when the fault names this step.
+    const auto faulted = [&](TReplaceStep step) {
+        const int err = fault ? fault(step) : 0;
+        if (err != 0) errno = err;
+        return err != 0;
+    };
     const std::string dir = DirectoryOf(path);
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string tmp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                      "." + name.substr(0, 100) + ".XXXXXX";
+                      "." + name.substr(0, kReplaceNameKept) + ".XXXXXX";
 
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) ReplaceFailed(path, EISDIR);
+        if (S_ISDIR(st.st_mode)) return EISDIR;
         mode = st.st_mode & 07777;
     }
 
-    const int fd = Faulted(TReplaceStep::Create) ? -1 : ::mkstemp(tmp.data());
-    if (fd < 0) ReplaceFailed(path, errno);
+    const int fd = faulted(TReplaceStep::Create) ? -1 : ::mkstemp(tmp.data());
+    if (fd < 0) return errno;
+    // The first failure's errno is the one returned.
     int err = 0;
     if (::fchmod(fd, mode) != 0) err = errno;
     for (size_t done = 0; err == 0 && done < size;) {
-        if (Faulted(TReplaceStep::Write)) {
+        if (faulted(TReplaceStep::Write)) {
             err = errno;
             break;
         }
@@ -231,14 +233,14 @@ void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t si
         }
         done += static_cast<size_t>(w);
     }
-    if (err == 0 && (Faulted(TReplaceStep::Sync) || ::fsync(fd) != 0)) err = errno;
+    if (err == 0 && (faulted(TReplaceStep::Sync) || ::fsync(fd) != 0)) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && Faulted(TReplaceStep::Close)) err = errno;
-    if (err == 0 && (Faulted(TReplaceStep::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0))
+    if (err == 0 && faulted(TReplaceStep::Close)) err = errno;
+    if (err == 0 && (faulted(TReplaceStep::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0))
         err = errno;
     if (err != 0) {
         ::unlink(tmp.c_str());
-        ReplaceFailed(path, err);
+        return err;
     }
     // The rename reaches the device with its directory.
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -246,6 +248,13 @@ void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t si
         ::fsync(dfd);
         ::close(dfd);
     }
+    return 0;
+}
+
+void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t size) {
+    const int err = TryReplaceFileContents(
+        path, data, size, [](TReplaceStep step) { return gFaultStep == step ? gFaultErr : 0; });
+    if (err != 0) ReplaceFailed(path, err);
 }
 
 }  // namespace base

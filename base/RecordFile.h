@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -86,6 +87,16 @@ void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t si
 
 // The steps of ReplaceFileContents, for tests that make one of them fail.
 enum class TReplaceStep { Create, Write, Sync, Close, Rename };
+
+// The temporary file of a replacement of DIR/NAME is DIR/.NAME.XXXXXX, with NAME cut to its first
+// kReplaceNameKept characters and XXXXXX six letters or digits.
+constexpr size_t kReplaceNameKept = 100;
+
+// ReplaceFileContents without raising: 0 when the file was replaced, else the errno of the step
+// that failed (the old file as it was, no temporary file left). `fault`, when set, is asked before
+// each step and makes it fail with the errno it returns (0: the step runs).
+int TryReplaceFileContents(const std::string& path, const uint8_t* data, size_t size,
+                           const std::function<int(TReplaceStep)>& fault = {});
 // Makes `step` of every later ReplaceFileContents fail with the system error `err` (ENOSPC: a
 // full disk, EROFS: a read-only file system); nullopt: no failure.
 void SetReplaceFault(std::optional<TReplaceStep> step, int err = 0);

@@ -1,6 +1,8 @@
 #include "navcore/RouteRegister.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -52,9 +54,11 @@ void RequireFileName(std::string_view fileName) {
                                 "' is not a route file name of the register.");
 }
 
+// Raised right after the write that failed, while errno still tells why.
 [[noreturn]] void RegisterNotWritten() {
+    const int err = errno;
     throw base::EInOutError("The route register " + ShownPath(RouteRegFileName) +
-                            " could not be written.");
+                            " could not be written (" + std::strerror(err) + ").");
 }
 
 }  // namespace
