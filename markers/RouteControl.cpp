@@ -588,8 +588,9 @@ void TRouteControl::ImportTrace(const std::string& name) {
     }
     if (taken < total && taken == room)
         throw ERouteFull("Only " + std::to_string(taken) + " of the " + std::to_string(total) +
-                         " points of " + path + " were imported: a route holds at most " +
-                         std::to_string(kMaxWaypoints) + " waypoints");
+                         " points of " + platform::ShownPath(path) +
+                         " were imported: a route holds at most " + std::to_string(kMaxWaypoints) +
+                         " waypoints");
 }
 
 }  // namespace markers

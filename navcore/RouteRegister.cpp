@@ -31,11 +31,6 @@ std::string UpperAscii(std::string_view s) {
     return u;
 }
 
-// A path as the user reads it in a message: the file found, "\" as "/", "." and ".." resolved.
-std::string ShownPath(std::string_view path) {
-    return std::filesystem::path(platform::ResolvePath(path)).lexically_normal().string();
-}
-
 // The one generator of the route file names, seeded at its first use.
 std::mt19937& Generator() {
     static std::mt19937 gen(static_cast<std::mt19937::result_type>(
@@ -57,7 +52,7 @@ void RequireFileName(std::string_view fileName) {
 // Raised right after the write that failed, while errno still tells why.
 [[noreturn]] void RegisterNotWritten() {
     const int err = errno;
-    throw base::EInOutError("The route register " + ShownPath(RouteRegFileName) +
+    throw base::EInOutError("The route register " + platform::ShownPath(RouteRegFileName) +
                             " could not be written (" + std::strerror(err) + ").");
 }
 
@@ -110,9 +105,9 @@ std::string UniqueFileName(std::string_view dir, std::string_view ext,
             n = (n + 1) % kRouteFileNumbers;
         if (used.count(n) == 0) return std::to_string(n) + suffix;
     }
-    throw base::EInOutError("No route file name is free in " + ShownPath(dir) + ": the names 0" +
-                            suffix + " to " + std::to_string(kRouteFileNumbers - 1) + suffix +
-                            " are all taken.");
+    throw base::EInOutError("No route file name is free in " + platform::ShownPath(dir) +
+                            ": the names 0" + suffix + " to " +
+                            std::to_string(kRouteFileNumbers - 1) + suffix + " are all taken.");
 }
 
 // --- TRoutes -----------------------------------------------------------------------------------
@@ -173,7 +168,8 @@ void TRoutes::DeleteRoute(std::string_view fileName) {
     RequireFileName(fileName);
     const std::string path = platform::ResolvePath(Dir + std::string(fileName));
     if (platform::FileExists(path) && !platform::DeleteFile(path))
-        throw base::EInOutError("The route file " + ShownPath(path) + " could not be deleted.");
+        throw base::EInOutError("The route file " + platform::ShownPath(path) +
+                                " could not be deleted.");
     if (!IniDeleteKey(kRouteRegSection, fileName, RouteRegFileName)) RegisterNotWritten();
 }
 

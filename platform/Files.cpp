@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace platform {
@@ -96,6 +97,10 @@ std::string ProgramDir() {
     std::string dir = home && *home ? std::string(home) : ExecutableDir();
     if (dir.back() != '/') dir += '/';
     return dir;
+}
+
+std::string ShownPath(std::string_view path) {
+    return std::filesystem::path(ResolvePath(path)).lexically_normal().string();
 }
 
 bool FileExists(std::string_view path) {
