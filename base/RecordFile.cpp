@@ -1,9 +1,11 @@
 #include "base/RecordFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -249,6 +251,31 @@ int TryReplaceFileContents(const std::string& path, const uint8_t* data, size_t 
         ::close(dfd);
     }
     return 0;
+}
+
+int RemoveReplaceLeftovers(const std::string& dir,
+                           const std::function<bool(std::string_view name)>& ours) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return 0;
+    constexpr size_t kTail = 7;  // "." and the six characters of mkstemp
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view entry(e->d_name);
+        if (entry.size() < 1 + 1 + kTail || entry[0] != '.') continue;
+        const std::string_view tail = entry.substr(entry.size() - kTail);
+        if (tail[0] != '.' || !std::all_of(tail.begin() + 1, tail.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            }))
+            continue;
+        const std::string_view name = entry.substr(1, entry.size() - 1 - kTail);
+        if (name.size() > kReplaceNameKept || !ours(name)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t size) {

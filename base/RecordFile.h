@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -91,6 +92,13 @@ enum class TReplaceStep { Create, Write, Sync, Close, Rename };
 // The temporary file of a replacement of DIR/NAME is DIR/.NAME.XXXXXX, with NAME cut to its first
 // kReplaceNameKept characters and XXXXXX six letters or digits.
 constexpr size_t kReplaceNameKept = 100;
+
+// Removes from dir what replacements cut short (the process killed during one) leave there: the
+// regular files named "." + NAME + "." + six ASCII letters or digits, for a NAME of which `ours`
+// says true (a name of more than kReplaceNameKept characters is asked about cut to them). Anything
+// else, a directory or a link of such a name too, stays. Returns the number removed.
+int RemoveReplaceLeftovers(const std::string& dir,
+                           const std::function<bool(std::string_view name)>& ours);
 
 // ReplaceFileContents without raising: 0 when the file was replaced, else the errno of the step
 // that failed (the old file as it was, no temporary file left). `fault`, when set, is asked before

@@ -1,5 +1,6 @@
 #include "navcore/RouteRegister.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <unordered_set>
 
 #include "base/Exceptions.h"
+#include "base/RecordFile.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
 #include "platform/Files.h"
@@ -178,6 +180,14 @@ void TRoutes::RenameRoute(std::string_view fileName, std::string_view newName) {
     RequireName(newName);
     if (!IniWriteString(kRouteRegSection, fileName, newName, RouteRegFileName))
         RegisterNotWritten();
+}
+
+void TRoutes::RemoveSaveLeftovers() const {
+    base::RemoveReplaceLeftovers(platform::ResolvePath(Dir), [this](std::string_view name) {
+        return std::any_of(entries_.begin(), entries_.end(), [&](const TRouteEntry& e) {
+            return platform::SameTextAscii(e.FileName.str(), name);
+        });
+    });
 }
 
 int16_t TRoutes::FillList(std::vector<TRouteEntry>& list) const {

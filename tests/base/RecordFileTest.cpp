@@ -268,6 +268,39 @@ TEST_F(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
     }
 }
 
+// A replacement killed half-way leaves its temporary file; only those of the names asked for go.
+TEST_F(ReplaceFileTest, LeftoversOfCutReplacementsAreRemoved) {
+    const std::string dir = dir_ + "/";
+    const auto touch = [&](const std::string& name) { std::ofstream(dir + name) << "x"; };
+    const std::vector<std::string> gone = {".KELVANE.INI.AbC123", ".KELVANE.INI.zzzzzz",
+                                           ".31415.RTE.a1B2c3",
+                                           "." + std::string(100, 'L') + ".Q9q9Q9"};
+    const std::vector<std::string> kept = {
+        "KELVANE.INI",          ".KELVANE.INI",        ".KELVANE.INI.AbC12",
+        ".KELVANE.INI.AbC1234", ".KELVANE.INI.AbC12-", ".KELVANE.INI_AbC123",
+        "KELVANE.INI.AbC123",   ".OTHER.TXT.AbC123",   "..AbC123",
+        ".kelvane.ini.AbC123x"};
+    for (const std::string& n : gone)
+        touch(n);
+    for (const std::string& n : kept)
+        touch(n);
+    fs::create_directory(dir + ".31415.RTE.DDDDDD");  // not a regular file
+    ASSERT_EQ(::mkfifo((dir + ".31415.RTE.FFFFFF").c_str(), 0600), 0);
+    fs::create_symlink(dir + "KELVANE.INI", dir + ".KELVANE.INI.LLLLLL");
+    const auto ours = [](std::string_view name) {
+        return name == "KELVANE.INI" || name == "31415.RTE" || name == std::string(100, 'L');
+    };
+    EXPECT_EQ(RemoveReplaceLeftovers(dir_, ours), static_cast<int>(gone.size()));
+    for (const std::string& n : gone)
+        EXPECT_FALSE(fs::exists(dir + n)) << n;
+    for (const std::string& n : kept)
+        EXPECT_TRUE(fs::exists(dir + n)) << n;
+    EXPECT_TRUE(fs::is_directory(dir + ".31415.RTE.DDDDDD"));
+    EXPECT_TRUE(fs::is_fifo(dir + ".31415.RTE.FFFFFF"));
+    EXPECT_TRUE(fs::is_symlink(dir + ".KELVANE.INI.LLLLLL"));
+    EXPECT_EQ(RemoveReplaceLeftovers(dir_ + "/NONE", ours), 0);
+}
+
 TEST_F(ReplaceFileTest, RealFailuresAreRaised) {
     const std::vector<uint8_t> data{1, 2, 3};
     // A directory that does not exist (no permission check stops root here).

@@ -1149,6 +1149,18 @@ TEST_F(TarnicFixture, BadRegisterEntryIsReportedAtStartUp) {
     EXPECT_EQ(calibrator::ChtInst->Files->Count(), 1);
 }
 
+// A register save killed half-way leaves its temporary file: the start removes it, and leaves the
+// leftovers of the plotter's saves to the plotter.
+TEST_F(TarnicFixture, TheStartRemovesTheLeftoversOfCutRegisterSaves) {
+    WriteFile(home + ".KELCHART.DIR.AbC123", "half");
+    WriteFile(home + ".KELVANE.INI.AbC123", "the plotter's");
+    WriteFile(home + ".KELCHART.DIR.AbC12", "other");
+    CreateForms();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(home + ".KELCHART.DIR.AbC123")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(home + ".KELVANE.INI.AbC123")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(home + ".KELCHART.DIR.AbC12")));
+}
+
 // Many bad entries: at most 20 named, then how many more.
 TEST_F(TarnicFixture, ManyBadRegisterEntriesAreCappedAtTwenty) {
     std::string lines;
