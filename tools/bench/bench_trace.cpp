@@ -10,26 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchChart.h"
 #include "markers/RouteControl.h"
 #include "navcore/Globals.h"
 #include "navcore/Trace.h"
-#include "navcore/WorldConvert.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A chart of one degree square north of the equator, 600 x 600 pixels.
-navcore::TWorldConvert Chart() {
-    navcore::TWorldConvert wc;
-    wc.LatTop = 60000;
-    wc.LongLeft = 0;
-    wc.LatSpan = -60000;
-    wc.LongSpan = 60000;
-    wc.ViewWidth = wc.NormWidth = 600;
-    wc.ViewHeight = wc.NormHeight = 600;
-    return wc;
-}
 
 struct Fixture {
     explicit Fixture(int64_t points) {
@@ -58,7 +46,7 @@ struct Fixture {
         fs::remove_all(dir, ec);
     }
     fs::path dir;
-    navcore::TWorldConvert world = Chart();
+    navcore::TWorldConvert world = kvbench::DegreeChart();
     markers::TRouteControl route;
 };
 
