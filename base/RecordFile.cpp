@@ -1,12 +1,15 @@
 #include "base/RecordFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "base/Exceptions.h"
 
@@ -22,7 +25,36 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The errno for something at a path that is not a regular file.
+int NotARegularFile(mode_t mode) {
+    return S_ISDIR(mode) ? EISDIR : ENOENT;
+}
+
 }  // namespace
+
+int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = NotARegularFile(st.st_mode);
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    if (fd < 0) return -1;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = NotARegularFile(st.st_mode);
+    else if (const int fl = ::fcntl(fd, F_GETFL);
+             fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
 
 TRecordFile::TRecordFile(size_t recordSize) : recordSize_(recordSize == 0 ? 1 : recordSize) {}
 
@@ -43,21 +75,9 @@ void TRecordFile::Open(const std::string& path, bool readOnly) {
     if (fd_ >= 0) Close();
     path_ = path;
     readOnly_ = readOnly;
-    const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // Only regular files hold records; a pipe or a device is refused without blocking.
+    const int fd = OpenRegularFile(path, readOnly ? O_RDONLY : O_RDWR);
     if (fd < 0) Fail("Cannot open file", errno);
-    // Only regular files hold records (a directory or a pipe would fail or block later).
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (S_ISDIR(st.st_mode))
-        err = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        err = EINVAL;
-    if (err != 0) {
-        ::close(fd);
-        Fail("Cannot open file", err);
-    }
     fd_ = fd;
 }
 
@@ -65,7 +85,7 @@ void TRecordFile::Create(const std::string& path) {
     if (fd_ >= 0) Close();
     path_ = path;
     readOnly_ = false;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = OpenRegularFile(path, O_RDWR | O_CREAT | O_TRUNC);
     if (fd < 0) Fail("Cannot create file", errno);
     fd_ = fd;
     // The new name must reach the device too, or a power failure can lose the whole file.
@@ -165,13 +185,6 @@ namespace {
 std::optional<TReplaceStep> gFaultStep;
 int gFaultErr = 0;
 
-// True, with errno set, when the test fault names this step.
-bool Faulted(TReplaceStep step) {
-    if (gFaultStep != step) return false;
-    errno = gFaultErr;
-    return true;
-}
-
 [[noreturn]] void ReplaceFailed(const std::string& path, int err) {
     throw EInOutError("Cannot write file " + path + " (" + std::strerror(err) + ")");
 }
@@ -183,26 +196,34 @@ void SetReplaceFault(std::optional<TReplaceStep> step, int err) {
     gFaultErr = err != 0 ? err : EIO;
 }
 
-void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t size) {
+int TryReplaceFileContents(const std::string& path, const uint8_t* data, size_t size,
+                           const std::function<int(TReplaceStep)>& fault) {
+    // True, with errno set, when the fault names this step.
+    const auto faulted = [&](TReplaceStep step) {
+        const int err = fault ? fault(step) : 0;
+        if (err != 0) errno = err;
+        return err != 0;
+    };
     const std::string dir = DirectoryOf(path);
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string tmp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                      "." + name.substr(0, 100) + ".XXXXXX";
+                      "." + name.substr(0, kReplaceNameKept) + ".XXXXXX";
 
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) ReplaceFailed(path, EISDIR);
+        if (S_ISDIR(st.st_mode)) return EISDIR;
         mode = st.st_mode & 07777;
     }
 
-    const int fd = Faulted(TReplaceStep::Create) ? -1 : ::mkstemp(tmp.data());
-    if (fd < 0) ReplaceFailed(path, errno);
+    const int fd = faulted(TReplaceStep::Create) ? -1 : ::mkstemp(tmp.data());
+    if (fd < 0) return errno;
+    // The first failure's errno is the one returned.
     int err = 0;
     if (::fchmod(fd, mode) != 0) err = errno;
     for (size_t done = 0; err == 0 && done < size;) {
-        if (Faulted(TReplaceStep::Write)) {
+        if (faulted(TReplaceStep::Write)) {
             err = errno;
             break;
         }
@@ -214,14 +235,14 @@ void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t si
         }
         done += static_cast<size_t>(w);
     }
-    if (err == 0 && (Faulted(TReplaceStep::Sync) || ::fsync(fd) != 0)) err = errno;
+    if (err == 0 && (faulted(TReplaceStep::Sync) || ::fsync(fd) != 0)) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && Faulted(TReplaceStep::Close)) err = errno;
-    if (err == 0 && (Faulted(TReplaceStep::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0))
+    if (err == 0 && faulted(TReplaceStep::Close)) err = errno;
+    if (err == 0 && (faulted(TReplaceStep::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0))
         err = errno;
     if (err != 0) {
         ::unlink(tmp.c_str());
-        ReplaceFailed(path, err);
+        return err;
     }
     // The rename reaches the device with its directory.
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -229,6 +250,38 @@ void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t si
         ::fsync(dfd);
         ::close(dfd);
     }
+    return 0;
+}
+
+int RemoveReplaceLeftovers(const std::string& dir,
+                           const std::function<bool(std::string_view name)>& ours) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return 0;
+    constexpr size_t kTail = 7;  // "." and the six characters of mkstemp
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view entry(e->d_name);
+        if (entry.size() < 1 + 1 + kTail || entry[0] != '.') continue;
+        const std::string_view tail = entry.substr(entry.size() - kTail);
+        if (tail[0] != '.' || !std::all_of(tail.begin() + 1, tail.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            }))
+            continue;
+        const std::string_view name = entry.substr(1, entry.size() - 1 - kTail);
+        if (name.size() > kReplaceNameKept || !ours(name)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t size) {
+    const int err = TryReplaceFileContents(
+        path, data, size, [](TReplaceStep step) { return gFaultStep == step ? gFaultErr : 0; });
+    if (err != 0) ReplaceFailed(path, err);
 }
 
 }  // namespace base

@@ -7,12 +7,24 @@
 // Writes are written whole before they return; Flush puts them on the device (fsync).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
+
+// Opens path as open(2) does with `flags` (O_CLOEXEC and O_NOCTTY added), but only a regular
+// file: opening a FIFO or a device can block for ever or act on the device, so anything that is
+// there and is not a regular file is refused before it is opened, as a missing file (ENOENT); a
+// directory gives EISDIR. The file is opened non-blocking and its kind checked again on the
+// descriptor, so a FIFO put in its place meanwhile cannot block either. The descriptor returned
+// blocks as usual. -1 with errno set on failure.
+int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0644);
 
 class TRecordFile {
   public:
@@ -76,6 +88,23 @@ void ReplaceFileContents(const std::string& path, const uint8_t* data, size_t si
 
 // The steps of ReplaceFileContents, for tests that make one of them fail.
 enum class TReplaceStep { Create, Write, Sync, Close, Rename };
+
+// The temporary file of a replacement of DIR/NAME is DIR/.NAME.XXXXXX, with NAME cut to its first
+// kReplaceNameKept characters and XXXXXX six letters or digits.
+constexpr size_t kReplaceNameKept = 100;
+
+// Removes from dir what replacements cut short (the process killed during one) leave there: the
+// regular files named "." + NAME + "." + six ASCII letters or digits, for a NAME of which `ours`
+// says true (a name of more than kReplaceNameKept characters is asked about cut to them). Anything
+// else, a directory or a link of such a name too, stays. Returns the number removed.
+int RemoveReplaceLeftovers(const std::string& dir,
+                           const std::function<bool(std::string_view name)>& ours);
+
+// ReplaceFileContents without raising: 0 when the file was replaced, else the errno of the step
+// that failed (the old file as it was, no temporary file left). `fault`, when set, is asked before
+// each step and makes it fail with the errno it returns (0: the step runs).
+int TryReplaceFileContents(const std::string& path, const uint8_t* data, size_t size,
+                           const std::function<int(TReplaceStep)>& fault = {});
 // Makes `step` of every later ReplaceFileContents fail with the system error `err` (ENOSPC: a
 // full disk, EROFS: a read-only file system); nullopt: no failure.
 void SetReplaceFault(std::optional<TReplaceStep> step, int err = 0);

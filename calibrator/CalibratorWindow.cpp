@@ -14,6 +14,7 @@
 #include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
+#include "navcore/Settings.h"
 #include "navcore/SkippedText.h"
 #include "platform/Files.h"
 #include "widgets/ChartBitmap.h"
@@ -247,6 +248,8 @@ TFrm::TFrm() {
 
 void TFrm::FormCreate(TObject*) {
     navcore::LoadSettingsAndCharts();
+    // A register save cut short by a crash leaves its temporary file behind: it goes.
+    navcore::RemoveSaveLeftovers({navcore::ChartRegFileName});
     if (Application) Application->SetHelpFile(navcore::ProgDir + "KVHELP.HLP");
     // Help asked where no topic is set (a dialog's context 0) shows the calibrator's own topic.
     widgets::SetMainHelpContext(17000);

@@ -1,8 +1,10 @@
 #include "markers/RouteControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "base/RecordFile.h"
 #include "base/Rounding.h"
@@ -556,21 +558,25 @@ void TRouteControl::ImportTrace(const std::string& name) {
     ShowRoute = false;
     int64_t taken = 0;
     const int64_t room = kMaxWaypoints - Count;
-    navcore::TTraceRecord rec{};
+    // The points that fit are read in one go, as a route file is.
+    const int64_t wanted = std::min(total, room);
+    std::vector<uint8_t> bytes;
     try {
-        for (int64_t n = 0; n < total && taken < room; ++n) {
-            file.Read(n, rec.data());
-            const navcore::TTracePoint tp = navcore::DecodeTracePoint(rec.data());
-            TWaypoint w;
-            w.Lat = tp.Lat;
-            w.Lon = tp.Lon;
-            w.Speed = tp.Speed;
-            w.XteMax = navcore::DefaultXTE;
-            AddWaypointRecord(w);
-            ++taken;
-        }
+        bytes.resize(static_cast<size_t>(wanted) * navcore::kTraceRecordSize);
+        file.ReadRange(0, wanted, bytes.data());
     } catch (const base::EInOutError&) {
-        // A failure while reading the points ends the import with the points taken so far.
+        // A failure while reading the points ends the import with nothing taken.
+        bytes.clear();
+    }
+    for (size_t at = 0; at < bytes.size(); at += navcore::kTraceRecordSize) {
+        const navcore::TTracePoint tp = navcore::DecodeTracePoint(bytes.data() + at);
+        TWaypoint w;
+        w.Lat = tp.Lat;
+        w.Lon = tp.Lon;
+        w.Speed = tp.Speed;
+        w.XteMax = navcore::DefaultXTE;
+        AddWaypointRecord(w);
+        ++taken;
     }
     if (FirstMark) {
         ShowRoute = true;
@@ -583,8 +589,9 @@ void TRouteControl::ImportTrace(const std::string& name) {
     }
     if (taken < total && taken == room)
         throw ERouteFull("Only " + std::to_string(taken) + " of the " + std::to_string(total) +
-                         " points of " + path + " were imported: a route holds at most " +
-                         std::to_string(kMaxWaypoints) + " waypoints");
+                         " points of " + platform::ShownPath(path) +
+                         " were imported: a route holds at most " + std::to_string(kMaxWaypoints) +
+                         " waypoints");
 }
 
 }  // namespace markers

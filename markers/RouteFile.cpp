@@ -147,8 +147,7 @@ std::string TRouteControl::LoadRouteFile(const std::string& fileName, const std:
         return "Route not loaded: " + problem + ".";
     if (Following) return std::string("Route not loaded: ") + ERouteFollowed().what() + ".";
     const std::string path = platform::ResolvePath(Dir + fileName);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    if (!platform::FileExists(path))
         return "Route not loaded: the file " + Shown(path) + " does not exist.";
     bool merge = !RouteIsEmpty() && !replace;
     std::vector<TWaypoint> records;

@@ -29,11 +29,11 @@ bool AskDelete(const std::string& name) {
 }
 
 void ErrorBox(const std::string& text) {
-    const base::ShortString<127> shown = text;
+    // The whole text: messages name files with their whole paths, and the reason comes last.
     if (Hooks().Error) {
-        Hooks().Error("Kelvane", shown);
+        Hooks().Error("Kelvane", text);
     } else {
-        std::fprintf(stderr, "Kelvane: %s\n", shown.c_str());
+        std::fprintf(stderr, "Kelvane: %s\n", text.c_str());
     }
 }
 

@@ -11,7 +11,7 @@ namespace navcore {
 bool AskSave(const std::string& name);
 // name + " will be deleted. Ok?" with OK and Cancel (warning dialog); true for OK.
 bool AskDelete(const std::string& name);
-// The first 127 characters of text in a message box captioned "Kelvane", stop icon, OK.
+// The whole text in a message box captioned "Kelvane", stop icon, OK.
 void ErrorBox(const std::string& text);
 
 // How the prompts reach the user. The form kit installs its dialogs; without it a question

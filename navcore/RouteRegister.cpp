@@ -1,12 +1,16 @@
 #include "navcore/RouteRegister.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
 #include <unordered_set>
 
 #include "base/Exceptions.h"
+#include "base/RecordFile.h"
 #include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
@@ -30,11 +34,6 @@ std::string UpperAscii(std::string_view s) {
     return u;
 }
 
-// A path as the user reads it in a message: the file found, "\" as "/", "." and ".." resolved.
-std::string ShownPath(std::string_view path) {
-    return std::filesystem::path(platform::ResolvePath(path)).lexically_normal().string();
-}
-
 // The one generator of the route file names, seeded at its first use.
 std::mt19937& Generator() {
     static std::mt19937 gen(static_cast<std::mt19937::result_type>(
@@ -53,9 +52,11 @@ void RequireFileName(std::string_view fileName) {
                                 "' is not a route file name of the register.");
 }
 
+// Raised right after the write that failed, while errno still tells why.
 [[noreturn]] void RegisterNotWritten() {
-    throw base::EInOutError("The route register " + ShownPath(RouteRegFileName) +
-                            " could not be written.");
+    const int err = errno;
+    throw base::EInOutError("The route register " + platform::ShownPath(RouteRegFileName) +
+                            " could not be written (" + std::strerror(err) + ").");
 }
 
 }  // namespace
@@ -109,9 +110,9 @@ std::string UniqueFileName(std::string_view dir, std::string_view ext,
             n = (n + 1) % kRouteFileNumbers;
         if (used.count(n) == 0) return std::to_string(n) + suffix;
     }
-    throw base::EInOutError("No route file name is free in " + ShownPath(dir) + ": the names 0" +
-                            suffix + " to " + std::to_string(kRouteFileNumbers - 1) + suffix +
-                            " are all taken.");
+    throw base::EInOutError("No route file name is free in " + platform::ShownPath(dir) +
+                            ": the names 0" + suffix + " to " +
+                            std::to_string(kRouteFileNumbers - 1) + suffix + " are all taken.");
 }
 
 // --- TRoutes -----------------------------------------------------------------------------------
@@ -175,7 +176,8 @@ void TRoutes::DeleteRoute(std::string_view fileName) {
     RequireFileName(fileName);
     const std::string path = platform::ResolvePath(Dir + std::string(fileName));
     if (platform::FileExists(path) && !platform::DeleteFile(path))
-        throw base::EInOutError("The route file " + ShownPath(path) + " could not be deleted.");
+        throw base::EInOutError("The route file " + platform::ShownPath(path) +
+                                " could not be deleted.");
     if (!IniDeleteKey(kRouteRegSection, fileName, RouteRegFileName)) RegisterNotWritten();
 }
 
@@ -184,6 +186,14 @@ void TRoutes::RenameRoute(std::string_view fileName, std::string_view newName) {
     RequireName(newName);
     if (!IniWriteString(kRouteRegSection, fileName, newName, RouteRegFileName))
         RegisterNotWritten();
+}
+
+void TRoutes::RemoveSaveLeftovers() const {
+    base::RemoveReplaceLeftovers(platform::ResolvePath(Dir), [this](std::string_view name) {
+        return std::any_of(entries_.begin(), entries_.end(), [&](const TRouteEntry& e) {
+            return platform::SameTextAscii(e.FileName.str(), name);
+        });
+    });
 }
 
 int16_t TRoutes::FillList(std::vector<TRouteEntry>& list) const {

@@ -88,6 +88,11 @@ class TRoutes {
     // empty text when none is.
     std::string FileOf(std::string_view name) const;
 
+    // Removes from Dir the temporary files that saves of the listed route files cut short by a
+    // crash leave there (see base::RemoveReplaceLeftovers); names compare as the file layer
+    // finds them, in any case.
+    void RemoveSaveLeftovers() const;
+
     // The number of entries of the list.
     int16_t Count() const { return static_cast<int16_t>(entries_.size()); }
     const std::vector<TRouteEntry>& Entries() const { return entries_; }

@@ -1,8 +1,10 @@
 #include "navcore/Settings.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/Convert.h"
+#include "base/RecordFile.h"
 #include "base/Rounding.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
@@ -104,6 +106,16 @@ bool SaveSettings() {
     const bool ok = IniWriteValues(IniFileName, v);
     Speaker.SoundOn = WarningSound;
     return ok;
+}
+
+void RemoveSaveLeftovers(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        // The save writes the file as the file layer finds it, and names its temporary file so.
+        const std::filesystem::path path(platform::ResolvePath(file));
+        const std::string name = path.filename().string().substr(0, base::kReplaceNameKept);
+        base::RemoveReplaceLeftovers(path.parent_path().string(),
+                                     [&](std::string_view n) { return n == name; });
+    }
 }
 
 }  // namespace navcore

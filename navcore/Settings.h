@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navcore {
 
@@ -25,6 +26,10 @@ void ReadSettings();
 // are never written) in one atomic replacement of the file, then switches the warning sound to
 // WarningSound. Returns false, the file left as it was, when it could not be written.
 bool SaveSettings();
+
+// Removes the temporary files that saves of `files` cut short by a crash (the program killed
+// during one) leave in their directories; see base::RemoveReplaceLeftovers.
+void RemoveSaveLeftovers(const std::vector<std::string>& files);
 
 // A text beginning with ".\" put behind ProgDir, the ".\" kept in place (the file layer resolves
 // it); any other text unchanged.

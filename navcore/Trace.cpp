@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 
 #include "navcore/Globals.h"
 #include "navcore/NavMath.h"
@@ -35,7 +34,12 @@ std::string TraceFileName(const std::string& stem) {
 
 // The trace file's path as messages show it.
 std::string NormalisedTracePath(const std::string& stem) {
-    return std::filesystem::path(TraceFileName(stem)).lexically_normal().string();
+    return platform::ShownPath(TraceFileName(stem));
+}
+
+// Why the last operation on f failed: its system error, else the exception's text.
+std::string Reason(const base::TRecordFile& f, const std::exception& e) {
+    return f.ErrorCode() != 0 ? std::string(std::strerror(f.ErrorCode())) : std::string(e.what());
 }
 
 void CloseQuietly(base::TRecordFile& f) {
@@ -84,12 +88,13 @@ void TTrace::StartTrace() {
 
 // Opens or creates today's file; the guarded part of StartTrace, also used at the day change.
 void TTrace::Start() {
+    bool existed = false;
     try {
         const base::TDateTime today = Today();
         Stem = TraceStem(today);
         const std::string path = TraceFileName(Stem);
         LastPoint.Speed = 0;
-        const bool existed = platform::FileExists(path);
+        existed = platform::FileExists(path);
         if (existed)
             TraceFile.Open(path, false);
         else
@@ -102,15 +107,41 @@ void TTrace::Start() {
     } catch (const std::exception& e) {
         // The directory missing or not writable, the file read-only or locked: the recorder stays
         // idle, and says so once in this recording.
+        const std::string why = Reason(TraceFile, e);
+        const bool opened = TraceFile.IsOpen();
+        Active = false;
+        DrawOn = false;
+        TraceDate = 0;
+        CloseQuietly(TraceFile);
+        // What is already recorded stays on the chart: the file is shown as an old trace is.
+        if (existed && !opened) View(TraceFileName(Stem));
+        if (!writeFailShown_) {
+            writeFailShown_ = true;
+            const std::string shown = NormalisedTracePath(Stem.str());
+            Say("Trace not recorded: " +
+                (!existed ? "cannot create " + shown
+                 : opened ? "cannot read " + shown
+                          : "cannot open " + shown + " for appending") +
+                " (" + why + ")");
+        }
+    }
+}
+
+// Opens the trace file at path read-only and draws it; the recorder stays idle when it cannot be
+// read.
+void TTrace::View(const std::string& path) {
+    try {
+        TraceFile.Open(path, true);
+        Active = true;
+        Viewing = true;
+        DrawOn = true;
+        TraceDate = 0;
+        RedrawTrace();
+    } catch (const std::exception&) {
+        Viewing = false;
         Active = false;
         DrawOn = false;
         CloseQuietly(TraceFile);
-        if (!writeFailShown_) {
-            writeFailShown_ = true;
-            const int code = TraceFile.ErrorCode();
-            Say("Trace not recorded: cannot create " + NormalisedTracePath(Stem.str()) + " (" +
-                (code != 0 ? std::string(std::strerror(code)) : std::string(e.what())) + ")");
-        }
     }
 }
 
@@ -160,7 +191,7 @@ void TTrace::AddFix(TBoatData boat) {
         // same recording.
         Stop();
         Start();
-        if (!Active) return;  // the new file cannot be opened: the point is lost
+        if (!Active || Viewing) return;  // the new file cannot be opened: the point is lost
     }
     TTracePoint point;
     point.Lat = boat.Lat;
@@ -179,12 +210,11 @@ void TTrace::WritePoint(const TTracePoint& p) {
         const TTraceRecord rec = EncodeTracePoint(p);
         TraceFile.Append(rec.data());
         TraceFile.Flush();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (writeFailShown_) return;
         writeFailShown_ = true;  // before the box: the timer goes on while it is open
-        const int code = TraceFile.ErrorCode();
-        Say("Trace not recorded: cannot write " + Stem.str() + ".TRC (" +
-            (code != 0 ? std::strerror(code) : "write error") + ")");
+        Say("Trace not recorded: cannot write " + NormalisedTracePath(Stem.str()) + " (" +
+            Reason(TraceFile, e) + ")");
     }
 }
 
@@ -204,23 +234,10 @@ void TTrace::RedrawTrace() {
 void TTrace::ShowOldTrace(const std::string& stem) {
     if (Viewing) Stop();
     if (Active) return;  // recording
-    try {
-        Stem = stem;
-        const std::string path = TraceFileName(Stem);
-        if (platform::FileExists(path)) {
-            TraceFile.Open(path, true);
-            Active = true;
-            Viewing = true;
-            DrawOn = true;
-            RedrawTrace();
-        }
-        TraceDate = 0;
-    } catch (const std::exception&) {
-        Viewing = false;
-        Active = false;
-        DrawOn = false;
-        CloseQuietly(TraceFile);
-    }
+    Stem = stem;
+    const std::string path = TraceFileName(Stem);
+    if (platform::FileExists(path)) View(path);
+    TraceDate = 0;
 }
 
 void TTrace::DrawTraceTo(TLatLon pos) {

@@ -75,7 +75,8 @@ class TTrace {
     std::function<base::TDateTime()> Today = [] { return base::Date(); };
 
     // Opens or creates today's trace file and starts recording; the points already in it are
-    // drawn. Stays idle when the file cannot be opened or created, and says so once.
+    // drawn. Stays idle when the file cannot be opened or created, and says so once; an existing
+    // file that cannot be opened for appending is then shown read-only, as an old trace is.
     void StartTrace();
     // Stops recording or viewing and closes the file; a file that holds no record is erased.
     void StopTrace();
@@ -93,6 +94,7 @@ class TTrace {
   private:
     void Start();
     void Stop();
+    void View(const std::string& path);
     void WritePoint(const TTracePoint& p);
     void Say(const std::string& text);
     bool writeFailShown_ = false;  // the failure of a write was shown in this recording

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace platform {
@@ -98,10 +99,14 @@ std::string ProgramDir() {
     return dir;
 }
 
+std::string ShownPath(std::string_view path) {
+    return std::filesystem::path(ResolvePath(path)).lexically_normal().string();
+}
+
 bool FileExists(std::string_view path) {
     const std::string p = ResolvePath(path);
     struct stat st;
-    return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DeleteFile(std::string_view path) {

@@ -25,7 +25,12 @@ std::string ProgramDir();
 // as the help, are installed).
 std::string ExecutableDir();
 
-// True when the resolved path names something that is not a directory.
+// The path as messages show it: resolved as ResolvePath does, with "." and ".." taken out
+// ("/data/./TRACES/../X" is "/data/X").
+std::string ShownPath(std::string_view path);
+
+// True when the resolved path names a regular file: a directory, a FIFO or a device is no file
+// to the programs (opening a FIFO would block).
 bool FileExists(std::string_view path);
 
 // Removes the file that the resolved path names; false when it could not be removed.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/RecordFile.h"
 #include "platform/Files.h"
 
 namespace platform {
@@ -231,21 +232,26 @@ std::shared_ptr<const Doc> Load(const std::string& path, bool* unreadable = null
         StampOf(st) == it->second.stamp) {
         return it->second.doc;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (unreadable) *unreadable = fd >= 0 || errno != ENOENT;
+    // A FIFO or a device in the file's place reads as no file, without blocking.
+    const int fd = base::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const int err = errno;
+        if (unreadable) *unreadable = fd >= 0 || err != ENOENT;
         if (fd >= 0) ::close(fd);
         gCache.erase(path);
+        errno = err;
         return EmptyDoc();
     }
     const Stamp stamp = StampOf(st);
     std::string data;
     data.reserve(static_cast<std::size_t>(st.st_size));
     const bool ok = ReadAll(fd, data);
+    const int err = errno;
     ::close(fd);
     if (!ok) {
         if (unreadable) *unreadable = true;
         gCache.erase(path);
+        errno = err;
         return EmptyDoc();
     }
     std::shared_ptr<const Doc> doc;
@@ -261,54 +267,23 @@ std::shared_ptr<const Doc> Load(const std::string& path, bool* unreadable = null
 
 // --- Atomic replacement.
 
-bool Fails(ProfileWriteStep step) {
-    if (gFault == step) {
-        errno = EIO;
-        return true;
-    }
-    return false;
-}
+static_assert(static_cast<int>(ProfileWriteStep::Create) ==
+                  static_cast<int>(base::TReplaceStep::Create) &&
+              static_cast<int>(ProfileWriteStep::Rename) ==
+                  static_cast<int>(base::TReplaceStep::Rename));
 
-bool WriteAllFd(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes `data` to a temporary file beside `path`, flushes it and renames it over `path`. The
-// file keeps the permission bits of the one it replaces. Called with gMutex held.
+// Writes `data` to a temporary file beside `path`, flushes it and renames it over `path` (see
+// base::ReplaceFileContents). False, with errno telling why, when it failed. Called with gMutex
+// held.
 bool ReplaceFile(const std::string& path, std::string_view data) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tmp = dir + "." + base.substr(0, 100) + ".XXXXXX";
-
-    mode_t mode = 0644;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
-    const int fd = Fails(ProfileWriteStep::Create) ? -1 : ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0;
-    ok = ok && !Fails(ProfileWriteStep::Write) && WriteAllFd(fd, data);
-    ok = ok && !Fails(ProfileWriteStep::Sync) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok && !Fails(ProfileWriteStep::Close);
-    ok = ok && !Fails(ProfileWriteStep::Rename) && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the directory.
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    const int err = base::TryReplaceFileContents(
+        path, reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+        [](base::TReplaceStep step) {
+            // The steps of a profile write are those of the replacement, in the same order.
+            return gFault && static_cast<int>(*gFault) == static_cast<int>(step) ? EIO : 0;
+        });
+    errno = err;
+    return err == 0;
 }
 
 // The file that a write replaces: the target of a symbolic link, so that the link stays.
@@ -382,16 +357,15 @@ std::vector<std::string> GetPrivateProfileKeys(std::string_view section, std::st
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, std::string_view file) {
     section = Trim(section);
-    if (HasLineEnd(section) || section.find(']') != std::string_view::npos) return false;
-    if (key) {
-        key = Trim(*key);
-        if (key->empty() || HasLineEnd(*key) || key->find('=') != std::string_view::npos ||
-            key->front() == ';' || key->front() == '[') {
-            return false;
-        }
-    }
+    if (key) key = Trim(*key);
     if (value) value = UpToNul(*value);
-    if (key && value && HasLineEnd(*value)) return false;
+    if (HasLineEnd(section) || section.find(']') != std::string_view::npos ||
+        (key && (key->empty() || HasLineEnd(*key) || key->find('=') != std::string_view::npos ||
+                 key->front() == ';' || key->front() == '[')) ||
+        (key && value && HasLineEnd(*value))) {
+        errno = EINVAL;  // would not read back as one key
+        return false;
+    }
 
     const std::string path = WriteTarget(ResolvePath(file));
     std::lock_guard lock(gMutex);
@@ -512,8 +486,12 @@ std::string WithValue(const Doc& doc, std::string_view section, std::string_view
 }  // namespace
 
 bool WritePrivateProfileStrings(std::string_view file, const std::vector<ProfileEntry>& entries) {
-    for (const ProfileEntry& e : entries)
-        if (!ValidEntry(Trim(e.Section), Trim(e.Key), e.Value)) return false;
+    for (const ProfileEntry& e : entries) {
+        if (!ValidEntry(Trim(e.Section), Trim(e.Key), e.Value)) {
+            errno = EINVAL;  // would not read back as one key
+            return false;
+        }
+    }
 
     const std::string path = WriteTarget(ResolvePath(file));
     std::lock_guard lock(gMutex);

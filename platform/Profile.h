@@ -26,7 +26,8 @@
 // after a blank line. Lines not touched keep their bytes and line ends; new lines end with CR LF.
 // The file is created on the first write and always replaced atomically: a temporary file in the
 // same directory is written, flushed to disk and renamed over the original, so that a failure at
-// any step leaves the original as it was and the function returns false.
+// any step leaves the original as it was and the function returns false. After a false return
+// errno tells why (EINVAL for a text that would not read back as one key).
 //
 // A parsed copy of each file is kept; it is used while the file's modification time
 // (nanoseconds), change time, size and inode stay unchanged, and replaced directly by our own

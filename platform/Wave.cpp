@@ -1,9 +1,15 @@
 #include "platform/Wave.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+
+#include "base/RecordFile.h"
 
 namespace platform {
 
@@ -74,16 +80,25 @@ bool ParseWave(const uint8_t* bytes, size_t size, WaveData& out, std::string* er
 }
 
 bool ReadWaveFile(const std::string& path, WaveData& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, "cannot open file");
+    // A FIFO or a device in the sound's place is no sound file (opening a FIFO would block).
+    const int fd = base::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) return Fail(error, "cannot open file");
+    struct stat st {};
     // Sounds are short; a file beyond 64 MB is not one we play.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > (64 << 20)) return Fail(error, "file too large");
-    in.seekg(0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return Fail(error, "cannot read file");
+    if (::fstat(fd, &st) != 0 || st.st_size > (64 << 20)) {
+        ::close(fd);
+        return Fail(error, "file too large");
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (done < bytes.size()) return Fail(error, "cannot read file");
     return ParseWave(bytes.data(), bytes.size(), out, error);
 }
 
@@ -109,8 +124,13 @@ std::vector<uint8_t> EncodeWave(const WaveData& wave) {
 
 bool WriteWaveFile(const std::string& path, const WaveData& wave) {
     const std::vector<uint8_t> bytes = EncodeWave(wave);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    const int fd = base::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) return false;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }

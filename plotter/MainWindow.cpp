@@ -9,6 +9,7 @@
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
+#include "navcore/Settings.h"
 #include "navcore/SkippedText.h"
 #include "platform/Comm.h"
 #include "platform/Files.h"
@@ -363,6 +364,9 @@ void TFrm::FormCreate(TObject*) {
     Routes->LoadRegister();
     Routes->Dir = navcore::RouteDir;
     Routes->Ext = "RTE";
+    // Saves cut short by a crash leave their temporary files behind: this program's go.
+    navcore::RemoveSaveLeftovers({navcore::IniFileName, navcore::RouteRegFileName});
+    Routes->RemoveSaveLeftovers();
 
     ReadInits();
     BoatColorPending = true;

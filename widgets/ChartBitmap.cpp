@@ -1,10 +1,14 @@
 #include "widgets/ChartBitmap.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QImageReader>
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/RecordFile.h"
 #include "platform/Files.h"
 #include "widgets/Controls.h"
 
@@ -52,11 +56,21 @@ std::string ParseHeader(QFile& f, BmpHeader& h) {
     return {};
 }
 
+// Opens the chart file at path (resolved through the file layer) for reading; false when it is
+// missing or is not a regular file (a FIFO there would block the open for ever).
+bool OpenChart(QFile& f, const std::string& path) {
+    const int fd = base::OpenRegularFile(platform::ResolvePath(path), O_RDONLY);
+    if (fd < 0) return false;
+    if (f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    return false;
+}
+
 }  // namespace
 
 bool ReadBmpSize(const std::string& path, int32_t& width, int32_t& height) {
-    QFile f(QString::fromStdString(platform::ResolvePath(path)));
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!OpenChart(f, path)) return false;
     BmpHeader h;
     if (!ParseHeader(f, h).empty()) return false;
     if (h.width > INT32_MAX || h.height > INT32_MAX) return false;
@@ -85,8 +99,8 @@ std::string TooLarge(const BmpHeader& h) {
 }  // namespace
 
 std::string ChartTooLarge(const std::string& path) {
-    QFile f(QString::fromStdString(platform::ResolvePath(path)));
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    QFile f;
+    if (!OpenChart(f, path)) return {};
     BmpHeader h;
     if (!ParseHeader(f, h).empty() || h.width <= 0 || h.height <= 0) return {};
     return TooLarge(h);
@@ -95,9 +109,8 @@ std::string ChartTooLarge(const std::string& path) {
 QImage LoadChartBitmap(const std::string& given) {
     // Messages name the file as the user would write it.
     const std::string path = std::filesystem::path(given).lexically_normal().string();
-    const QString file = QString::fromStdString(platform::ResolvePath(given));
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file " + path);
+    QFile f;
+    if (!OpenChart(f, given)) throw EFOpenError("Cannot open file " + path);
     BmpHeader h;
     const std::string why = ParseHeader(f, h);
     auto invalid = [&](const std::string& reason) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "base/Unblocked.h"
 
 namespace fs = std::filesystem;
 
@@ -141,6 +142,44 @@ TEST_F(RecordFileTest, RefusalsNameTheFileAndTheReason) {
     }
 }
 
+// A FIFO would block open() until a writer came; it is refused at once as a missing file is.
+TEST_F(RecordFileTest, AFifoIsRefusedWithoutBlockingAsAMissingFileIs) {
+    const std::string fifo = dir_ + "/PIPE.REC";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TRecordFile f(5);
+    const auto messageOf = [&](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EInOutError& e) {
+            return e.Message();
+        }
+        return std::string("no error");
+    };
+    const std::string missing = messageOf([&] { f.Open(dir_ + "/PIPE.RE"); });
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* verb;
+    };
+    const std::vector<Case> cases = {
+        {"read-only", [&] { f.Open(fifo, true); }, "Cannot open file "},
+        {"read-write", [&] { f.Open(fifo, false); }, "Cannot open file "},
+        {"create", [&] { f.Create(fifo); }, "Cannot create file "},
+    };
+    const std::string reason = missing.substr(missing.find(" ("));
+    for (const Case& c : cases) {
+        EXPECT_EQ(kvtest::CheckUnblocked([&] {
+                      return messageOf(c.call) == c.verb + fifo + reason &&
+                             f.ErrorCode() == ENOENT && !f.IsOpen();
+                  }),
+                  "")
+            << c.what;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left as it was
+}
+
 TEST_F(RecordFileTest, WritesBeyondTheEndAreRefused) {
     TRecordFile f(5);
     f.Create(path_);
@@ -227,6 +266,39 @@ TEST_F(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(Bytes(), old) << "step " << static_cast<int>(c.step);
         EXPECT_EQ(Names(), std::vector<std::string>{"DATA.REC"});
     }
+}
+
+// A replacement killed half-way leaves its temporary file; only those of the names asked for go.
+TEST_F(ReplaceFileTest, LeftoversOfCutReplacementsAreRemoved) {
+    const std::string dir = dir_ + "/";
+    const auto touch = [&](const std::string& name) { std::ofstream(dir + name) << "x"; };
+    const std::vector<std::string> gone = {".KELVANE.INI.AbC123", ".KELVANE.INI.zzzzzz",
+                                           ".31415.RTE.a1B2c3",
+                                           "." + std::string(100, 'L') + ".Q9q9Q9"};
+    const std::vector<std::string> kept = {
+        "KELVANE.INI",          ".KELVANE.INI",        ".KELVANE.INI.AbC12",
+        ".KELVANE.INI.AbC1234", ".KELVANE.INI.AbC12-", ".KELVANE.INI_AbC123",
+        "KELVANE.INI.AbC123",   ".OTHER.TXT.AbC123",   "..AbC123",
+        ".kelvane.ini.AbC123x"};
+    for (const std::string& n : gone)
+        touch(n);
+    for (const std::string& n : kept)
+        touch(n);
+    fs::create_directory(dir + ".31415.RTE.DDDDDD");  // not a regular file
+    ASSERT_EQ(::mkfifo((dir + ".31415.RTE.FFFFFF").c_str(), 0600), 0);
+    fs::create_symlink(dir + "KELVANE.INI", dir + ".KELVANE.INI.LLLLLL");
+    const auto ours = [](std::string_view name) {
+        return name == "KELVANE.INI" || name == "31415.RTE" || name == std::string(100, 'L');
+    };
+    EXPECT_EQ(RemoveReplaceLeftovers(dir_, ours), static_cast<int>(gone.size()));
+    for (const std::string& n : gone)
+        EXPECT_FALSE(fs::exists(dir + n)) << n;
+    for (const std::string& n : kept)
+        EXPECT_TRUE(fs::exists(dir + n)) << n;
+    EXPECT_TRUE(fs::is_directory(dir + ".31415.RTE.DDDDDD"));
+    EXPECT_TRUE(fs::is_fifo(dir + ".31415.RTE.FFFFFF"));
+    EXPECT_TRUE(fs::is_symlink(dir + ".KELVANE.INI.LLLLLL"));
+    EXPECT_EQ(RemoveReplaceLeftovers(dir_ + "/NONE", ours), 0);
 }
 
 TEST_F(ReplaceFileTest, RealFailuresAreRaised) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "base/Convert.h"
 #include "base/DateTime.h"
@@ -33,6 +36,34 @@ TEST(Round, HalfToEvenAndRange) {
     EXPECT_THROW(base::Round(-2147483649.0L), base::EInvalidOp);
     EXPECT_THROW(base::Round(std::nanl("")), base::EInvalidOp);
     EXPECT_THROW(base::Round(HUGE_VALL), base::EInvalidOp);
+    EXPECT_THROW(base::Round(-1e30L), base::EInvalidOp);
+}
+
+// Rounding and truncation give the same in every rounding mode of the processor, for values next
+// to the halves and the integers as well.
+TEST(Round, TheRoundingModeChangesNothing) {
+    std::vector<long double> xs = {0.0L,          -0.0L,          0.5L,        -0.5L,
+                                   3.5L,          -3.5L,          1e9L + 0.5L, -1e9L - 0.5L,
+                                   2147483647.0L, -2147483648.0L, 1e-30L,      -1e-30L};
+    for (const long double b : {0.5L, 1.0L, 2.5L, -0.5L, -1.0L, -2.5L, 123456.5L}) {
+        xs.push_back(std::nextafterl(b, 0.0L));
+        xs.push_back(std::nextafterl(b, b * 2));
+    }
+    std::vector<std::pair<int32_t, int32_t>> nearest;
+    for (const long double x : xs)
+        nearest.emplace_back(base::Round(x), base::Trunc(x));
+    for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            EXPECT_EQ(base::Round(xs[i]), nearest[i].first) << mode << " " << double(xs[i]);
+            EXPECT_EQ(base::Trunc(xs[i]), nearest[i].second) << mode << " " << double(xs[i]);
+        }
+    }
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(base::Trunc(-2.9L), -2);
+    EXPECT_EQ(base::Trunc(2.9L), 2);
+    EXPECT_EQ(base::Round(std::nextafterl(0.5L, 1.0L)), 1);
+    EXPECT_EQ(base::Round(std::nextafterl(-2.5L, -3.0L)), -3);
 }
 
 TEST(Div, TruncatesAndRaises) {

@@ -2,6 +2,7 @@
 // the user drives them: menu entries, presses on the chart, the dialogs answered through the
 // kit's hooks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTest>
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "TarnicFixture.h"
 #include "base/Exceptions.h"
+#include "base/Unblocked.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
 #include "navcore/SkippedText.h"
@@ -1233,6 +1235,18 @@ TEST_F(TarnicFixture, BadRegisterEntryIsReportedAtStartUp) {
     EXPECT_EQ(calibrator::ChtInst->Files->Count(), 1);
 }
 
+// A register save killed half-way leaves its temporary file: the start removes it, and leaves the
+// leftovers of the plotter's saves to the plotter.
+TEST_F(TarnicFixture, TheStartRemovesTheLeftoversOfCutRegisterSaves) {
+    WriteFile(home + ".KELCHART.DIR.AbC123", "half");
+    WriteFile(home + ".KELVANE.INI.AbC123", "the plotter's");
+    WriteFile(home + ".KELCHART.DIR.AbC12", "other");
+    CreateForms();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(home + ".KELCHART.DIR.AbC123")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(home + ".KELVANE.INI.AbC123")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(home + ".KELCHART.DIR.AbC12")));
+}
+
 // Many bad entries: at most 20 named, then how many more.
 TEST_F(TarnicFixture, ManyBadRegisterEntriesAreCappedAtTwenty) {
     std::string lines;
@@ -1256,6 +1270,7 @@ TEST_F(TarnicFixture, ManyBadRegisterEntriesAreCappedAtTwenty) {
 TEST_F(TarnicFixture, MissingBitmapIsNamedAndTheCaptionRestored) {
     WriteRegister(std::string(kHarbourLine) +
                   "Gone=GONE.BMP;5000;05000000N;00000000E;04900000N;00100000E;\r\n"
+                  "Pipe=PIPE.BMP;5000;05000000N;00000000E;04900000N;00100000E;\r\n"
                   "NoFile=;5000;05000000N;00000000E;04900000N;00100000E;\r\n");
     CreateForms();
     const std::string charts =
@@ -1265,6 +1280,15 @@ TEST_F(TarnicFixture, MissingBitmapIsNamedAndTheCaptionRestored) {
     EXPECT_EQ(dialogs[0].Text, "Cannot open file " + charts + "/GONE.BMP.");
     EXPECT_EQ(frm->Caption(), "Kelvane. [Tarnic]");
     EXPECT_EQ(frm->NormWidth, 0);
+    // A FIFO in the bitmap's place would block "Open map" for ever: it is said as a missing file.
+    ASSERT_EQ(::mkfifo((home + "CHARTS/PIPE.BMP").c_str(), 0600), 0);
+    EXPECT_EQ(kvtest::CheckUnblocked([&] {
+                  OpenChart("Pipe");
+                  return dialogs.size() == 2 &&
+                         dialogs[1].Text == "Cannot open file " + charts + "/PIPE.BMP." &&
+                         frm->Caption() == "Kelvane. [Tarnic]";
+              }),
+              "");
     OpenChart("Harbour");
     OpenChart("NoFile");
     ASSERT_EQ(dialogs.size(), 2u);

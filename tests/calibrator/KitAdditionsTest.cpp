@@ -1,6 +1,7 @@
 // The form kit's list boxes, speed buttons, rubber band and chart bitmap loader.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QImageReader>
@@ -10,6 +11,7 @@
 
 #include "TarnicFixture.h"
 #include "base/Exceptions.h"
+#include "base/Unblocked.h"
 #include "widgets/ChartBitmap.h"
 #include "widgets/FileListBox.h"
 #include "widgets/RubberBand.h"
@@ -277,6 +279,20 @@ TEST_F(ChartBitmapTest, BadFilesAreRefusedWithAClearMessage) {
         }
     }
     EXPECT_THROW(widgets::LoadChartBitmap(path + "MISSING.BMP"), widgets::EFOpenError);
+    // A FIFO would block the open for ever: it is refused at once, as a missing file is.
+    ASSERT_EQ(::mkfifo((path + "PIPE.BMP").c_str(), 0600), 0);
+    EXPECT_EQ(kvtest::CheckUnblocked([&] {
+                  int32_t pw = 0, ph = 0;
+                  try {
+                      widgets::LoadChartBitmap(path + "PIPE.BMP");
+                  } catch (const widgets::EFOpenError& e) {
+                      return std::string(e.what()) == "Cannot open file " + path + "PIPE.BMP" &&
+                             !widgets::ReadBmpSize(path + "PIPE.BMP", pw, ph) &&
+                             widgets::ChartTooLarge(path + "PIPE.BMP").empty();
+                  }
+                  return false;
+              }),
+              "");
     int32_t w = 0, hgt = 0;
     EXPECT_TRUE(widgets::ReadBmpSize(path + "HUGE.BMP", w, hgt));
     EXPECT_EQ(w, 60000);

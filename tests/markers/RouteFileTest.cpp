@@ -19,6 +19,7 @@
 
 #include "RouteTestKit.h"
 #include "base/RecordFile.h"
+#include "base/Unblocked.h"
 
 namespace {
 
@@ -347,8 +348,7 @@ TEST_F(RouteFileTest, AFailedLoadChangesNothingAndIsSaid) {
         std::string message;
     } cases[] = {
         {"NONE.RTE", true, "Route not loaded: the file " + Path("NONE.RTE") + " does not exist."},
-        {"D.RTE", true,
-         "Route not loaded: Cannot open file " + Path("D.RTE") + " (Is a directory)."},
+        {"D.RTE", true, "Route not loaded: the file " + Path("D.RTE") + " does not exist."},
         {"BIG.RTE", true,
          "Route not loaded: " + Path("BIG.RTE") +
              " holds 32768 waypoints; a route holds at most 32767."},
@@ -448,6 +448,26 @@ TEST_F(RouteFileTest, AFileWithPositionsNoWaypointCanHaveIsNoRoute) {
             EXPECT_TRUE(Route.ShowRoute);
             EXPECT_EQ(ReadBytes(Path("JUNK.RTE")), c.bytes) << "the file stays";
         }
+    }
+}
+
+// A FIFO where the route file should be would block the open (and the window) for ever: it is
+// refused at once as a missing file is, and the route stays.
+TEST_F(RouteFileTest, AFifoIsRefusedAsAMissingFileWithoutBlocking) {
+    OldRoute({{"A", 0}, {"B", 1000}});
+    Route.RouteName = "Old";
+    Route.FileName = "1.RTE";
+    ASSERT_EQ(::mkfifo(Path("PIPE.RTE").c_str(), 0600), 0);
+    for (const bool replace : {true, false}) {
+        EXPECT_EQ(kvtest::CheckUnblocked([&] {
+                      return Route.LoadRouteFile("PIPE.RTE", "New", replace) ==
+                                 "Route not loaded: the file " + Path("PIPE.RTE") +
+                                     " does not exist." &&
+                             Texts() == std::vector<std::string>{"A", "B"} &&
+                             Route.RouteName.str() == "Old" && Route.FileName.str() == "1.RTE";
+                  }),
+                  "")
+            << (replace ? "replace" : "merge");
     }
 }
 

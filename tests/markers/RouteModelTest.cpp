@@ -642,6 +642,7 @@ TEST_F(TraceImport, StopsAtTheLimitAndSaysHowManyWereTaken) {
         Add(10, 10);
     std::vector<navcore::TTracePoint> pts(20, Point(1000, 1000, 3));
     WriteTrace("BIG.TRC", pts);
+    navcore::TraceDir = Dir.Dir() + "./";  // the message shows the path without "/./"
     try {
         Route.ImportTrace("BIG.TRC");
         ADD_FAILURE() << "no message";

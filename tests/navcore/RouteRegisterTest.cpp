@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -288,20 +290,31 @@ TEST_F(RouteRegisterTest, UniqueFileNameNeverNamesAFileOfTheDirectory) {
     }
 }
 
+// The message gives the reason, as a route file's does.
 TEST_F(RouteRegisterTest, AFailedRegisterWriteAddsNothing) {
     WriteRegister("[Register List]\r\n1.RTE=Old\r\n");
     routes.LoadRegister();
     const std::string before = ReadRegister();
     platform::SetProfileWriteFault(platform::ProfileWriteStep::Rename);
-    try {
-        routes.AddRoute("New");
-        ADD_FAILURE() << "the failed write was taken for a success";
-    } catch (const base::EInOutError& e) {
-        EXPECT_EQ(e.Message(),
-                  "The route register " + navcore::RouteRegFileName + " could not be written.");
+    const std::string said = "The route register " + navcore::RouteRegFileName +
+                             " could not be written (Input/output error).";
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } cases[] = {
+        {"add", [&] { routes.AddRoute("New"); }},
+        {"rename", [&] { routes.RenameRoute("1.RTE", "Renamed"); }},
+        {"delete", [&] { routes.DeleteRoute("1.RTE"); }},
+    };
+    for (const auto& c : cases) {
+        errno = 0;
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << ": the failed write was taken for a success";
+        } catch (const base::EInOutError& e) {
+            EXPECT_EQ(e.Message(), said) << c.what;
+        }
     }
-    EXPECT_THROW(routes.RenameRoute("1.RTE", "Renamed"), base::EInOutError);
-    EXPECT_THROW(routes.DeleteRoute("1.RTE"), base::EInOutError);
     platform::SetProfileWriteFault(std::nullopt);
     EXPECT_EQ(Rows(), std::vector<std::string>{"1.RTE=Old"});
     EXPECT_EQ(ReadRegister(), before);

@@ -197,16 +197,16 @@ TEST_F(PromptsTest, QuestionIsCutTo255) {
     EXPECT_EQ(asked_[1].text, " will be deleted. Ok?");
 }
 
-TEST_F(PromptsTest, ErrorBoxShowsTheFirst127Characters) {
-    std::string text;
-    for (int i = 0; i < 200; ++i)
-        text += static_cast<char>('a' + i % 26);
-    ErrorBox(text);
+// Messages name files with their whole paths: the reason at the end must not be cut off.
+TEST_F(PromptsTest, ErrorBoxShowsTheWholeMessage) {
+    const std::string deep = "Route not saved. Cannot write file /home/skipper/charts/" +
+                             std::string(150, 'd') + "/31415.RTE (No space left on device).";
+    ErrorBox(deep);
     ErrorBox("Name must not start with Space");
     ErrorBox(std::string(127, 'x'));
     ASSERT_EQ(errors_.size(), 3u);
     EXPECT_EQ(errors_[0].first, "Kelvane");
-    EXPECT_EQ(errors_[0].second, text.substr(0, 127));
+    EXPECT_EQ(errors_[0].second, deep);
     EXPECT_EQ(errors_[1].first, "Kelvane");
     EXPECT_EQ(errors_[1].second, "Name must not start with Space");
     EXPECT_EQ(errors_[2].second, std::string(127, 'x'));

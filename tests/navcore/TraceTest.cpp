@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/Unblocked.h"
 #include "navcore/Globals.h"
 #include "navcore/NavMath.h"
 #include "navcore/Prompts.h"
@@ -495,6 +497,37 @@ TEST_F(TraceTest, StartTraceOnAnExistingFileAppendsAndDrawsIt) {
     EXPECT_EQ(PointsIn(PathOf(kDay))[2].Position(), (TLatLon{2990000, 60000}));
 }
 
+// An existing file that cannot be opened for appending (read-only, the recorder not its owner) is
+// said as such, and the part already recorded stays drawn: the file is shown as an old trace.
+TEST_F(TraceTest, AnExistingFileThatCannotBeAppendedToIsSaidAndStillDrawn) {
+    const TLatLon a{2994000, 12000}, b{2994000, 60000};
+    const std::vector<uint8_t> before =
+        PointBytes({Point(a.Lat, a.Lon, 1.0L, 6), Point(b.Lat, b.Lon, 2.0L, 6)});
+    WriteBytes(PathOf(kDay), before);
+    ASSERT_EQ(::chmod(PathOf(kDay).c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    TraceDir = dir_ + "/./TRACES/";
+    std::vector<std::string> reported;
+    trace_.Report = [&](const std::string& text) { reported.push_back(text); };
+    EXPECT_EQ(
+        kvtest::CheckUnblocked([&] {
+            // Root writes into any file: the check runs as nobody.
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
+            trace_.StartTrace();
+            Tick(60);
+            trace_.AddFix(Fix(2990000, 60000, 180, 6));
+            const bool said =
+                reported ==
+                std::vector<std::string>{"Trace not recorded: cannot open " + dir_ +
+                                         "/TRACES/19970305.TRC for appending (Permission denied)"};
+            if (!said)
+                std::fprintf(stderr, "said: %s\n", reported.empty() ? "" : reported[0].c_str());
+            return said && trace_.Active && trace_.Viewing && trace_.TraceFile.IsOpen() &&
+                   PixelAt({a.Lat, 36000}) == kRed && FileBytes(PathOf(kDay)) == before;
+        }),
+        "");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
@@ -711,6 +744,7 @@ class FileSizeLimit {
 };
 
 TEST_F(TraceTest, AFailingWriteIsShownOncePerRecordingAndRecordingGoesOn) {
+    TraceDir = dir_ + "/./TRACES/";  // shown without "/./"
     TraceTime = 0;
     TraceDistance = 0;
     TraceCompDev = 0;
@@ -725,7 +759,9 @@ TEST_F(TraceTest, AFailingWriteIsShownOncePerRecordingAndRecordingGoesOn) {
         onError_ = nullptr;
         trace_.AddFix(Fix(2990000, 40000, 270, 6));
         ASSERT_EQ(errors_.size(), 1u);
-        EXPECT_EQ(errors_[0].rfind("Kelvane: Trace not recorded: cannot write 19970305.TRC (", 0),
+        EXPECT_EQ(errors_[0].rfind("Kelvane: Trace not recorded: cannot write " + dir_ +
+                                       "/TRACES/19970305.TRC (File too large)",
+                                   0),
                   0u)
             << errors_[0];
         EXPECT_TRUE(trace_.Active);

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -101,6 +102,10 @@ TEST_F(FilesTest, ExistenceAndDeletionGoThroughTheLookup) {
     EXPECT_FALSE(platform::FileExists(D() + "\\data\\charts\\other.bmp"));
     EXPECT_FALSE(platform::FileExists(D() + "\\data\\charts"));  // a directory is no file
     EXPECT_FALSE(platform::FileExists(""));
+    // A FIFO or a device is no file to open: opening a FIFO would block.
+    ASSERT_EQ(::mkfifo((dir_ / "DATA" / "PIPE.RTE").c_str(), 0600), 0);
+    EXPECT_FALSE(platform::FileExists(D() + "/data/pipe.rte"));
+    EXPECT_FALSE(platform::FileExists("/dev/null"));
 
     EXPECT_TRUE(platform::DeleteFile(D() + "\\Data\\Charts\\Harbour.bmp"));
     EXPECT_FALSE(fs::exists(dir_ / "DATA" / "CHARTS" / "HARBOUR.BMP"));

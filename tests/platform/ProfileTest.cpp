@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/Unblocked.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -161,6 +163,18 @@ TEST_F(ProfileTest, MissingFileGivesTheDefaultCutTo255) {
     EXPECT_EQ(Read("S", "k", "dflt"), "dflt");
     EXPECT_EQ(Read("S", "k", std::string(300, 'd')), std::string(255, 'd'));
     EXPECT_TRUE(GetPrivateProfileKeys("S", file_).empty());
+}
+
+// A FIFO in the settings file's place would block the open for ever: it reads as a missing file
+// does, and the first write puts the settings file in its place, as it creates a missing one.
+TEST_F(ProfileTest, AFifoReadsAsAMissingFileWithoutBlocking) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    EXPECT_EQ(kvtest::CheckUnblocked([&] {
+                  return Read("S", "k", "dflt") == "dflt" &&
+                         GetPrivateProfileKeys("S", file_).empty() && Write("S", "k", "v") &&
+                         Read("S", "k") == "v" && Bytes() == "[S]\r\nk=v\r\n";
+              }),
+              "");
 }
 
 TEST_F(ProfileTest, ListsKeysInFileOrderOnceEachAsWritten) {

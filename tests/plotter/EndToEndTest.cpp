@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,6 +227,41 @@ class SampleChartsEndToEnd : public ::testing::Test {
     }
     std::string dir;
 };
+
+// A FIFO where the harbour chart's bitmap should be: the start-up does not block on it (it would
+// hang in "Loading Chart" for good, deaf to SIGTERM). It is said as a missing bitmap is, and a
+// termination signal still ends the program and writes "Last Position".
+TEST_F(SampleChartsEndToEnd, AFifoChartDoesNotHangTheStart) {
+    std::filesystem::remove(dir + "CHARTS/HARBOUR.BMP");
+    ASSERT_EQ(::mkfifo((dir + "CHARTS/HARBOUR.BMP").c_str(), 0600), 0);
+    const std::string pos = std::to_string(Pos(2, 51.0)) + ";" + std::to_string(Pos(56, 1.0));
+    std::ofstream(dir + "KELVANE.INI", std::ios::binary)
+        << "[Program Setup]\r\nCom Port=10\r\nWarning Sound=0\r\n"
+        << "[Program State]\r\nAuto Scroll=1\r\nShow Trace=0\r\nLast Position=" << pos << "\r\n";
+    Child plotter({kBin + "kelvane"},
+                  {"KELVANE_HOME=" + dir, "QT_QPA_PLATFORM=offscreen", "KELVANE_TEST_ANSWER=yes",
+                   "KELVANE_TEST_CAPTIONS=1"},
+                  dir + "kelvane.err");
+    const std::string said = "the file does not exist.";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string err;
+    while (std::chrono::steady_clock::now() < until && plotter.Running()) {
+        err = ReadText(dir + "kelvane.err");
+        if (err.find(said) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::size_t box = err.find("Cannot open the chart Skarn Harbour (" +
+                                     std::filesystem::path(dir).lexically_normal().string() +
+                                     "CHARTS/HARBOUR.BMP): " + said);
+    EXPECT_NE(box, std::string::npos) << err;
+    ASSERT_TRUE(plotter.Running()) << err;
+    kill(plotter.Pid(), SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(plotter.Wait(5000, status)) << "SIGTERM ends it: " << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir + "kelvane.err");
+    EXPECT_EQ(navcore::IniReadString("Program State", "Last Position", "?", dir + "KELVANE.INI"),
+              pos);
+}
 
 // The boat starts in Skarn Harbour (1:25000) west of Osker Passage (1:50000), runs east, turns
 // north-east, turns east again and crosses the harbour chart's east edge into Osker Passage.

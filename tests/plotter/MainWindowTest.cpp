@@ -138,6 +138,27 @@ TEST_F(FrmFixture, SettingsOfTheWarningSound) {
     EXPECT_FALSE(navcore::Speaker.SoundOn);
 }
 
+// A save killed half-way leaves its temporary file; the start removes those of the plotter's own
+// saves (settings, route register, the route files it lists) and nothing else.
+TEST_F(FrmFixture, TheStartRemovesTheLeftoversOfCutSaves) {
+    std::filesystem::create_directories(home->Path("ROUTES"));
+    home->Write("KELROUTE.DIR", "[Register List]\r\n31415.RTE=Sail\r\n");
+    const std::vector<std::string> gone = {".KELVANE.INI.AbC123", ".KELROUTE.DIR.x1Y2z3",
+                                           "ROUTES/.31415.RTE.Qw3rT9"};
+    const std::vector<std::string> kept = {".KELCHART.DIR.AbC123", "ROUTES/.27182.RTE.Qw3rT9",
+                                           ".KELVANE.INI.AbC12", "ROUTES/.31415.RTE.Qw3rT9.bak"};
+    for (const std::string& name : gone)
+        home->Write(name, "half");
+    for (const std::string& name : kept)
+        home->Write(name, "other");
+    Start("[Program Setup]\r\nCom Port=0\r\n");
+    for (const std::string& name : gone)
+        EXPECT_FALSE(std::filesystem::exists(home->Path(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(home->Path(name))) << name;
+    EXPECT_EQ(home->Read("KELROUTE.DIR"), "[Register List]\r\n31415.RTE=Sail\r\n");
+}
+
 TEST_F(FrmFixture, GarbageSettingsFileStillStartsUp) {
     std::string junk;
     for (int i = 0; i < 4000; ++i)

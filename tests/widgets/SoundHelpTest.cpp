@@ -1,5 +1,6 @@
 // Wave files and sound without a sound device; the help viewer at the topic of a help context.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include "KitTestSupport.h"
+#include "base/Unblocked.h"
 
 #include "platform/Files.h"
 #include "platform/Help.h"
@@ -239,6 +241,23 @@ TEST_F(SoundTest, AFileThatCannotBePlayedPlaysTheDefaultSound) {
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
         EXPECT_EQ(bells, c.Bells);
     }
+}
+
+// A FIFO in the sound's place would block the open, and with it the tick that plays the warning:
+// it is no sound file, and the default sound is given as for a missing one.
+TEST_F(SoundTest, AFifoIsNoSoundFileAndDoesNotBlock) {
+    const std::string fifo = dir + "/PIPE.WAV";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(kvtest::CheckUnblocked([&] {
+                  platform::WaveData w;
+                  std::string why;
+                  const bool read = platform::ReadWaveFile(fifo, w, &why);
+                  bells = 0;
+                  const bool played = platform::sndPlaySound(fifo, platform::SND_SYNC);
+                  return !read && why == "cannot open file" && !played && bells == 1 &&
+                         !platform::WriteWaveFile(fifo, Tone(1, 8, 10));
+              }),
+              "");
 }
 
 TEST(Ding, TheShippedChimeIsAShortSixteenBitMonoWave) {

@@ -7,26 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchChart.h"
 #include "markers/RouteControl.h"
 #include "markers/RouteFile.h"
 #include "navcore/Globals.h"
-#include "navcore/WorldConvert.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A chart of one degree square north of the equator, 600 x 600 pixels.
-navcore::TWorldConvert Chart() {
-    navcore::TWorldConvert wc;
-    wc.LatTop = 60000;
-    wc.LongLeft = 0;
-    wc.LatSpan = -60000;
-    wc.LongSpan = 60000;
-    wc.ViewWidth = wc.NormWidth = 600;
-    wc.ViewHeight = wc.NormHeight = 600;
-    return wc;
-}
 
 struct Fixture {
     Fixture() {
@@ -57,7 +45,7 @@ struct Fixture {
         if (!route.SaveRouteFile(name, name).empty()) std::abort();
     }
     fs::path dir;
-    navcore::TWorldConvert world = Chart();
+    navcore::TWorldConvert world = kvbench::DegreeChart();
     markers::TRouteControl route;
 };
 
