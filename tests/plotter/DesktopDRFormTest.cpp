@@ -94,15 +94,6 @@ class DesktopDRForm : public kvtest::DesktopFixture {
         int status = 0;
         p.Wait(10000, status);
     }
-    // The screen as a picture when KV_DESKTOP_SHOTS names a directory (to look at by hand).
-    void Shot(const std::string& name) {
-        const char* shots = std::getenv("KV_DESKTOP_SHOTS");
-        if (shots == nullptr || *shots == '\0') return;
-        kvtest::Proc p({"import", "-window", "root", std::string(shots) + "/" + name + ".png"},
-                       {"DISPLAY=" + display}, dir + "import.err");
-        int status = 0;
-        p.Wait(10000, status);
-    }
     // "DR &Update" of the chart's "&Tools" menu; a menu that opened after its keys is closed
     // and the command tried again.
     std::string OpenDRForm() {

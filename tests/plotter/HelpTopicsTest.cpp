@@ -12,13 +12,10 @@
 #include "HelpTopicsKit.h"
 #include "PlotterTestKit.h"
 #include "markers/WaypointDialog.h"
-#include "navcore/Globals.h"
-#include "platform/Profile.h"
 #include "plotter/ChartListDialog.h"
 #include "plotter/DRForm.h"
 #include "plotter/MainWindow.h"
 #include "plotter/OptionsDialog.h"
-#include "plotter/PlotState.h"
 #include "plotter/RouteLoadDialog.h"
 #include "plotter/RouteSaveDialog.h"
 #include "plotter/TraceChooser.h"
@@ -28,45 +25,28 @@ namespace {
 
 using plotter::TFrm;
 
-// The plotter's windows as the program makes them, each with its help context.
+// The plotter's windows as their constructors build them: captions, buttons, pages and menus
+// are all there before the program reads its settings.
 class HelpTopics : public ::testing::Test {
   protected:
     void SetUp() override {
         kvtest::App();
-        navcore::ResetGlobals();
-        plotter::ResetPlotState();
-        platform::FlushPrivateProfileCache();
-        home = std::make_unique<kvtest::TempHome>();
-        home->Write("KELVANE.INI", "[Program Setup]\r\nCom Port=0\r\n");
-        frm = std::make_unique<TFrm>();
-        plotter::Frm = frm.get();
-        frm->FormCreate(frm.get());
-        frm->ComTimer->SetEnabled(false);
-        w = std::make_unique<Windows>();
         html = kvtest::HelpFileText();
         ASSERT_FALSE(html.empty()) << "no help file";
-    }
-    void TearDown() override {
-        w.reset();
-        frm.reset();
-        plotter::Frm = nullptr;
-        home.reset();
-        navcore::ResetGlobals();
-        plotter::ResetPlotState();
+        w = std::make_unique<Windows>();
+        frm = &w->main;
     }
     // The texts a topic may name: its window's, and the entries of the main window's menus that
     // lead there.
     std::set<std::string> Known(QWidget* window) {
-        std::set<std::string> known = kvtest::WindowTexts(frm.get());
+        std::set<std::string> known = kvtest::WindowTexts(frm);
         known.merge(kvtest::WindowTexts(window));
         return known;
     }
 
-    std::unique_ptr<kvtest::TempHome> home;
-    std::unique_ptr<TFrm> frm;
     std::string html;
-    kvtest::DialogRecorder dialogs;
     struct Windows {
+        TFrm main;
         plotter::TBrowser table;
         plotter::TChartAvail charts;
         plotter::TDRForm dr;
@@ -77,6 +57,7 @@ class HelpTopics : public ::testing::Test {
         plotter::TSetupFrm options;
     };
     std::unique_ptr<Windows> w;
+    TFrm* frm = nullptr;
 };
 
 TEST_F(HelpTopics, EveryNameATopicQuotesIsACaptionOfItsWindow) {
@@ -89,10 +70,10 @@ TEST_F(HelpTopics, EveryNameATopicQuotesIsACaptionOfItsWindow) {
         QWidget* window;
         std::set<std::string> more;
     } topics[] = {
-        {1000, frm.get(), {}},  {2000, &w->table, columns}, {3000, &w->charts, {}},
-        {4000, &w->dr, {}},     {5000, &w->traces, {}},     {6000, &w->waypoint, {}},
-        {7000, &w->load, {}},   {8000, &w->save, {}},       {9000, &w->options, {}},
-        {20000, frm.get(), {}}, {20001, frm.get(), {}},
+        {1000, frm, {}},      {2000, &w->table, columns}, {3000, &w->charts, {}},
+        {4000, &w->dr, {}},   {5000, &w->traces, {}},     {6000, &w->waypoint, {}},
+        {7000, &w->load, {}}, {8000, &w->save, {}},       {9000, &w->options, {}},
+        {20000, frm, {}},     {20001, frm, {}},
     };
     for (const auto& t : topics) {
         SCOPED_TRACE(t.context);
