@@ -17,9 +17,9 @@ TSpinEdit::TSpinEdit(QWidget* parent) : TControlOf<QSpinBox>(parent) {
 }
 
 void TSpinEdit::SetRange(int32_t minValue, int32_t maxValue) {
-    const int32_t v = Value();
     min_ = minValue;
     max_ = std::max(minValue, maxValue);
+    const int32_t v = Value();
     // The box itself keeps the widest range: with the field's own, its validator would drop
     // the digit that goes beyond it ("400" typed into 0 to 359 became "40").
     SetValue(v);
