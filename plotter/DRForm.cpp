@@ -230,6 +230,10 @@ void TDRForm::Button3Click(TObject*) {
     DRBoat.Lat = PutBoatPos.Lat;
     DRBoat.Lon = PutBoatPos.Lon;
     ShowPosition(true);
+    // The user's input as if typed: the refresh of a dead-reckoning step leaves it until
+    // "Update" takes it or the form closes.
+    DRLat->SetModified(true);
+    DRLong->SetModified(true);
 }
 
 void TDRForm::Button1Click(TObject*) {

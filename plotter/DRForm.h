@@ -46,11 +46,12 @@ class TDRForm : public widgets::TForm {
     // "Update": the typed position, course and speed into the boat state, all or nothing; a field
     // that does not convert is named in a message and nothing changes.
     void Button2Click(TObject* Sender);
-    // "Put Boat": the handed-over position into the copy and the position fields.
+    // "Put Boat": the handed-over position into the copy and the position fields, kept there as
+    // the user's input.
     void Button3Click(TObject* Sender);
     void Button1Click(TObject* Sender);
     // DRBoat from the boat state; the position fields show it, except a field the user has
-    // changed since it was last filled.
+    // changed (typed or "Put Boat") since it was last filled.
     void ShowDRPosition();
 
     // The four fields converted. Raises base::EConvertError naming the field (and focuses it):

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libasound2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xdotool
+    xvfb xdotool openbox x11-utils
 )
 if [ "${1:-}" = "--demo" ]; then
     packages+=(xvfb xauth)

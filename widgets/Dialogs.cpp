@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <utility>
@@ -90,42 +92,61 @@ TModalResult ShowReal(const DialogRequest& r) {
         std::fprintf(stderr, "%s: %s\n", r.Caption.c_str(), r.Text.c_str());
         return mrNone;
     }
-    QMessageBox box;
-    box.setWindowTitle(ToQt(r.Caption));
-    box.setText(ToQt(r.Text));
+    // On the heap: the owner may go while the box is open, and takes its children with it.
+    QPointer<QMessageBox> box = new QMessageBox(BoxOwner());
+    // Above every always-on-top window too: a box hidden behind one leaves the program looking
+    // frozen, with no way for the user to answer it.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+            return w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        }))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setWindowTitle(ToQt(r.Caption));
+    box->setText(ToQt(r.Text));
     switch (r.Type) {
         case mtWarning:
-            box.setIcon(QMessageBox::Warning);
+            box->setIcon(QMessageBox::Warning);
             break;
         case mtError:
-            box.setIcon(QMessageBox::Critical);
+            box->setIcon(QMessageBox::Critical);
             break;
         case mtInformation:
-            box.setIcon(QMessageBox::Information);
+            box->setIcon(QMessageBox::Information);
             break;
         case mtConfirmation:
-            box.setIcon(QMessageBox::Question);
+            box->setIcon(QMessageBox::Question);
             break;
         case mtCustom:
             break;
     }
     std::vector<std::pair<QAbstractButton*, TMsgDlgBtn>> buttons;
     for (TMsgDlgBtn b : kOrder)
-        if (r.Buttons.Contains(b)) buttons.emplace_back(box.addButton(QtButton(b)), b);
-    if (buttons.empty()) buttons.emplace_back(box.addButton(QMessageBox::Ok), mbOK);
+        if (r.Buttons.Contains(b)) buttons.emplace_back(box->addButton(QtButton(b)), b);
+    if (buttons.empty()) buttons.emplace_back(box->addButton(QMessageBox::Ok), mbOK);
     size_t def = 0;
     if (r.Flags & MB_DEFBUTTON2) def = 1;
     if (r.Flags & MB_DEFBUTTON3) def = 2;
-    if (def < buttons.size()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons[def].first));
+    if (def < buttons.size()) box->setDefaultButton(qobject_cast<QPushButton*>(buttons[def].first));
     for (auto& [button, kind] : buttons)
-        if (kind == mbCancel || (kind == mbOK && buttons.size() == 1)) box.setEscapeButton(button);
-    box.exec();
+        if (kind == mbCancel || (kind == mbOK && buttons.size() == 1)) box->setEscapeButton(button);
+    box->exec();
+    if (box.isNull()) return mrCancel;
+    TModalResult result = mrCancel;
     for (auto& [button, kind] : buttons)
-        if (box.clickedButton() == button) return ResultOf(kind);
-    return mrCancel;
+        if (box->clickedButton() == button) result = ResultOf(kind);
+    delete box.data();
+    return result;
 }
 
 }  // namespace
+
+QWidget* BoxOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (Application && Application->MainForm() && Application->MainForm()->isVisible())
+        return Application->MainForm();
+    return nullptr;
+}
 
 TModalResult ResultOf(TMsgDlgBtn b) {
     switch (b) {

@@ -12,6 +12,8 @@
 
 #include "widgets/Kit.h"
 
+class QWidget;
+
 namespace widgets {
 
 using TModalResult = int32_t;
@@ -95,6 +97,11 @@ const DialogAnswerHook& GetDialogAnswerHook();
 
 // Shows a request (or lets the hook answer it) and returns the result.
 TModalResult RunDialog(const DialogRequest& request);
+
+// The window a box opens on, above it and modal to it: the modal dialog running, else the
+// window the user works in (the active form or dialog), else the main form while it is shown;
+// null when there is none of them.
+QWidget* BoxOwner();
 
 // The platform's message box: text, caption, MB_ flags; returns IDOK, IDYES, ...
 int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t flags);

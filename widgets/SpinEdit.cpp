@@ -20,7 +20,8 @@ void TSpinEdit::SetRange(int32_t minValue, int32_t maxValue) {
     min_ = minValue;
     max_ = std::max(minValue, maxValue);
     const int32_t v = Value();
-    QSpinBox::setRange(min_, max_);
+    // The box itself keeps the widest range: with the field's own, its validator would drop
+    // the digit that goes beyond it ("400" typed into 0 to 359 became "40").
     SetValue(v);
 }
 
@@ -36,6 +37,21 @@ void TSpinEdit::SetValue(int32_t v) {
     // The text may hold something typed that the box did not take as its value.
     const QString text = QString::number(v);
     if (lineEdit()->text() != text) lineEdit()->setText(text);
+}
+
+void TSpinEdit::stepBy(int steps) {
+    const int64_t v = static_cast<int64_t>(Value()) + steps;
+    SetValue(static_cast<int32_t>(std::clamp<int64_t>(v, min_, max_)));
+    selectAll();
+}
+
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
+    if (isReadOnly()) return StepNone;
+    const int32_t v = Value();
+    StepEnabled e = StepNone;
+    if (v > min_) e |= StepDownEnabled;
+    if (v < max_) e |= StepUpEnabled;
+    return e;
 }
 
 std::string TSpinEdit::Text() const {

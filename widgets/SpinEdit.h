@@ -2,7 +2,8 @@
 //
 // As on the old platform, a value given to it is limited to its range, and reading the value of a
 // text that is not a whole number gives MinValue; a number typed beyond the range reads as the
-// nearest bound.
+// nearest bound. What is typed stays as typed, also beyond the range, so that a reader can refuse
+// it; only the arrows keep to the range.
 #pragma once
 
 #include <QSpinBox>
@@ -28,6 +29,10 @@ class TSpinEdit : public TControlOf<QSpinBox> {
     void SetText(const std::string& text);
     // Runs after every change of the value by the user or the program.
     TNotifyEvent OnChange;
+
+    // The arrows, the arrow keys and the wheel: from the value read, kept to the range.
+    void stepBy(int steps) override;
+    StepEnabled stepEnabled() const override;
 
   private:
     int32_t min_ = 0;

@@ -153,6 +153,68 @@ TEST_F(DRFormFixture, PutBoatThenUpdateMovesTheBoatToTheRightClickedPlace) {
     EXPECT_TRUE(dialogs.asked.empty());
 }
 
+// The position "Put Boat" filled in is the user's input: the refresh of a dead-reckoning step
+// leaves it until "Update" takes it or the form closes.
+TEST_F(DRFormFixture, APutBoatPositionIsKeptThroughTheRefreshUntilUpdate) {
+    PlaceBoat(0, 20);
+    frm->CursorPos = {3000000, -120000};  // 50 N, 2 W
+    Open();
+    form->DRSpeed->SetValue(20);
+    form->Button3->Click();
+    DeadReckoningStep();
+    EXPECT_EQ(navcore::BoatData.Lat, 3600028) << "the boat goes on meanwhile";
+    EXPECT_EQ(form->DRLat->Text(), "05000000N");
+    EXPECT_EQ(form->DRLong->Text(), "00200000W");
+    form->Button2->Click();
+    EXPECT_EQ(navcore::BoatData.Lat, 3000000);
+    EXPECT_EQ(navcore::BoatData.Lon, -120000);
+    // Taken: the fields follow the steps again.
+    DeadReckoningStep();
+    EXPECT_EQ(form->DRLat->Text(), "05000028N");
+
+    // Closed before "Update": the next opening shows the boat, and the steps refresh it.
+    form->Button3->Click();
+    form->Button1->Click();
+    Open();
+    EXPECT_EQ(form->DRLat->Text(), "05000028N");
+    DeadReckoningStep();
+    EXPECT_EQ(form->DRLat->Text(), "05000056N");
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+// Numbers typed beyond a field's range are refused whole, naming the field: "400" is not taken
+// as 40.
+TEST_F(DRFormFixture, ATypedNumberBeyondTheRangeIsRefusedNamingTheField) {
+    PlaceBoat(45, 5);
+    Open();
+    const struct {
+        widgets::TSpinEdit* field;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {form->DRCompass, "400",
+         "Compass: \"400\" is not allowed; type whole degrees from 0 to 359."},
+        {form->DRCompass, "360",
+         "Compass: \"360\" is not allowed; type whole degrees from 0 to 359."},
+        {form->DRSpeed, "100", "Speed: \"100\" is not allowed; type whole knots from 0 to 99."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.asked.clear();
+        form->DRCompass->SetValue(10);
+        form->DRSpeed->SetValue(5);
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, c.typed);
+        EXPECT_EQ(c.field->Text(), c.typed);
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].Text, c.message);
+        EXPECT_EQ(navcore::BoatData.Course.Value(), base::AsReal48(navcore::DegToRad(45)));
+        EXPECT_EQ(navcore::BoatData.Speed.Value(), 5);
+    }
+}
+
 TEST_F(DRFormFixture, DeadReckoningGoesOnFromTheTypedCourseAndSpeed) {
     PlaceBoat(0, 0);
     Open();

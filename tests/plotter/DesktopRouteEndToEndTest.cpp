@@ -158,15 +158,6 @@ class DesktopRoute : public kvtest::DesktopFixture {
                                     << ReadFile(dir + "kelvane.err");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    // The screen as a picture when KV_DESKTOP_SHOTS names a directory (to look at by hand).
-    void Shot(const std::string& name) {
-        const char* shots = std::getenv("KV_DESKTOP_SHOTS");
-        if (shots == nullptr || *shots == '\0') return;
-        kvtest::Proc p({"import", "-window", "root", std::string(shots) + "/" + name + ".png"},
-                       {"DISPLAY=" + display}, dir + "import.err");
-        int status = 0;
-        p.Wait(10000, status);
-    }
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

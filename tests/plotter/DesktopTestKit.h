@@ -179,6 +179,15 @@ class DesktopFixture : public ::testing::Test {
         } while (std::chrono::steady_clock::now() < until);
         return {};
     }
+    // The screen as a picture when KV_DESKTOP_SHOTS names a directory (to look at by hand).
+    void Shot(const std::string& name) {
+        const char* shots = std::getenv("KV_DESKTOP_SHOTS");
+        if (shots == nullptr || *shots == '\0') return;
+        Proc p({"import", "-window", "root", std::string(shots) + "/" + name + ".png"},
+               {"DISPLAY=" + display}, dir + "import.err");
+        int status = 0;
+        p.Wait(10000, status);
+    }
     // Waits for the program to end by itself; true with exit code 0.
     bool Ended() {
         int status = 0;

@@ -61,6 +61,20 @@ TEST(SpinEdit, TypingAndStepping) {
     e.selectAll();
     QTest::keyClicks(&e, "90");
     EXPECT_EQ(e.Value(), 90);
+    // Typed beyond the range: kept as typed for the reader to refuse, not cut to "40".
+    e.selectAll();
+    QTest::keyClicks(&e, "400");
+    EXPECT_EQ(e.Text(), "400");
+    e.interpretText();  // as leaving the field does
+    EXPECT_EQ(e.Text(), "400");
+    EXPECT_EQ(e.Value(), 359);
+    // The arrows go from the value read and keep to the range.
+    e.stepDown();
+    EXPECT_EQ(e.Text(), "358");
+    e.SetValue(0);
+    EXPECT_EQ(e.stepEnabled(), QAbstractSpinBox::StepUpEnabled);
+    e.stepDown();
+    EXPECT_EQ(e.Value(), 0);
 }
 
 TEST(Choices, CheckBoxAndDropDownList) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -9,8 +10,11 @@
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <memory>
 #include <string>
@@ -583,6 +587,108 @@ TEST(Dialogs, APostedBoxWaitsForTheHandlerAndTicksGoOnWhileItIsOpen) {
     QCoreApplication::processEvents();
     ASSERT_EQ(rec.Requests.size(), 1u);
     EXPECT_EQ(rec.Requests[0].Text, "Cannot open chart C");
+}
+
+namespace {
+
+// What a real box (no answer hook) was opened on, seen while it is open.
+struct BoxSeen {
+    bool Shown = false;
+    QWidget* Parent = nullptr;
+    QWindow* TransientFor = nullptr;
+    bool OnTop = false;
+    bool Modal = false;
+    int32_t Result = 0;
+};
+
+// Raises a real box with `raise`, looks at it once it is open, and presses its OK button.
+BoxSeen SeeRealBox(const std::function<int32_t()>& raise) {
+    BoxSeen seen;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        poll.stop();
+        seen.Shown = true;
+        seen.Parent = box->parentWidget();
+        seen.TransientFor = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        seen.OnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.Modal = box->isModal();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    seen.Result = raise();
+    return seen;
+}
+
+// An always-on-top form with a button, as the dead-reckoning form is built.
+class OnTopForm : public TForm {
+  public:
+    OnTopForm() {
+        SetCaption("Dead Reckoning Input");
+        SetBorderStyle(bsDialog);
+        SetFormStyle(fsStayOnTop);
+        SetClientWidth(200);
+        SetClientHeight(80);
+    }
+};
+
+}  // namespace
+
+// A box opens on the window the user works in, modal and above it; never behind an
+// always-on-top form. Without a window to work in, the main form is its owner.
+TEST(Dialogs, ABoxOpensAboveTheWindowTheUserWorksIn) {
+    ASSERT_FALSE(GetDialogAnswerHook()) << "the real box is looked at";
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    std::unique_ptr<TForm> owned(main);
+    main->SetCaption("Kelvane");
+    main->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    OnTopForm onTop;
+    TestDialog dialog;
+
+    // The main form is worked in: the box is its, and above the always-on-top form shown.
+    onTop.show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    BoxSeen seen = SeeRealBox([] { return MessageBox("No chart", "Kelvane", MB_OK); });
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Parent, main);
+    EXPECT_EQ(seen.TransientFor, main->windowHandle());
+    EXPECT_TRUE(seen.OnTop) << "an always-on-top form is shown";
+    EXPECT_TRUE(seen.Modal);
+    EXPECT_EQ(seen.Result, IDOK);
+
+    // The always-on-top form is worked in: its error box opens on it.
+    onTop.BringToFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&onTop));
+    seen = SeeRealBox([] { return MessageBox("Compass: \"400\"", "Kelvane", MB_ICONSTOP); });
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Parent, &onTop);
+    EXPECT_EQ(seen.TransientFor, onTop.windowHandle());
+    EXPECT_TRUE(seen.OnTop);
+    EXPECT_TRUE(seen.Modal);
+
+    // A modal dialog running: its questions open on it, the error box of an escaped exception
+    // too.
+    onTop.hide();
+    BoxSeen inDialog, ofError;
+    ModalHookGuard hook([&](TForm& form) {
+        inDialog = SeeRealBox([] { return MessageDlg("Save?", mtConfirmation, {mbOK}, 0); });
+        ofError = SeeRealBox([] {
+            ShowException(std::make_exception_ptr(base::EInOutError("Disk full")));
+            return 0;
+        });
+        form.Close();
+    });
+    dialog.ShowModal();
+    ASSERT_TRUE(inDialog.Shown);
+    EXPECT_EQ(inDialog.Parent, &dialog);
+    EXPECT_FALSE(inDialog.OnTop) << "no always-on-top form is shown";
+    ASSERT_TRUE(ofError.Shown);
+    EXPECT_EQ(ofError.Parent, &dialog);
 }
 
 // ---- Exceptions escaping handlers ------------------------------------------------------------
