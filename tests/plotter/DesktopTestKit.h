@@ -117,7 +117,6 @@ class DesktopFixture : public ::testing::Test {
         char tmpl[] = "/tmp/kv-desk-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = std::string(tmpl) + "/";
-        ASSERT_TRUE(std::filesystem::exists(kBin + "kelvane")) << kBin;
         // A display number that is free: Xvfb picks it and tells it on its standard output.
         xvfb =
             std::make_unique<Proc>(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen",
@@ -144,6 +143,7 @@ class DesktopFixture : public ::testing::Test {
     }
     // kelvane on the data directory, questions answered yes; waits for its main window.
     void StartKelvane(const std::vector<std::string>& env = {}) {
+        ASSERT_TRUE(std::filesystem::exists(kBin + "kelvane")) << kBin;
         std::vector<std::string> vars = {"KELVANE_HOME=" + dir, "DISPLAY=" + display,
                                          "QT_QPA_PLATFORM=xcb", "KELVANE_TEST_ANSWER=yes"};
         vars.insert(vars.end(), env.begin(), env.end());
