@@ -73,14 +73,13 @@ class TarnicTest : public TarnicFixture {
     }
 };
 
-TEST_F(TarnicTest, StartUpReadsSettingsAndMakesTheChartDirectoryCurrent) {
+TEST_F(TarnicTest, StartUpReadsSettingsAndListsTheChartDirectoryWhereverItWorks) {
     EXPECT_EQ(frm->Caption(), "Kelvane. [Tarnic]");
     EXPECT_EQ(widgets::Application->HelpFile(), home + "KVHELP.HLP");
     EXPECT_EQ(calibrator::ChtInst->Files->Items(), std::vector<std::string>{"HARBOUR.BMP"});
     char buf[4096];
     ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    EXPECT_EQ(QDir(buf).canonicalPath(),
-              QDir(QString::fromStdString(home + "CHARTS")).canonicalPath());
+    EXPECT_EQ(std::string(buf), StartCwd()) << "the working directory stays";
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(frm->Img->Width(), 25);
     EXPECT_EQ(frm->Img->Height(), 25);

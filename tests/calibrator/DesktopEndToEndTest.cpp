@@ -35,13 +35,8 @@ class DesktopTarnic : public kvtest::DesktopFixture {
     // its last part.
     void StartRelative() {
         const std::filesystem::path home = std::filesystem::path(dir).parent_path();
-        tarnic = std::make_unique<kvtest::Proc>(
-            std::vector<std::string>{
-                "sh", "-c",
-                "cd '" + home.parent_path().string() + "' && exec '" + kvtest::kBin + "tarnic'"},
-            std::vector<std::string>{"KELVANE_HOME=" + home.filename().string(),
-                                     "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"},
-            dir + "tarnic.err");
+        tarnic = Launch("tarnic", {"KELVANE_HOME=" + home.filename().string()},
+                        home.parent_path().string());
         mainWindow = Xdo("search --sync --onlyvisible --name '^Kelvane. .Tarnic.$'");
         ASSERT_FALSE(mainWindow.empty()) << "the main window did not come up";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -65,14 +60,6 @@ class DesktopTarnic : public kvtest::DesktopFixture {
             return "<no chart opened>";
         }
         return Xdo("getwindowname " + shown);
-    }
-    void Shot(const std::string& name) {
-        const char* shots = std::getenv("KV_DESKTOP_SHOTS");
-        if (shots == nullptr || *shots == '\0') return;
-        kvtest::Proc p({"import", "-window", "root", std::string(shots) + "/" + name + ".png"},
-                       {"DISPLAY=" + display}, dir + "import.err");
-        int status = 0;
-        p.Wait(10000, status);
     }
     void TearDown() override {
         tarnic.reset();

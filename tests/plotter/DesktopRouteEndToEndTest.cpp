@@ -147,10 +147,13 @@ class DesktopRoute : public kvtest::DesktopFixture {
             << "Warning Sound=0\r\nShow Rings=0\r\nDouble Click=0\r\n"
             << "[Ports]\r\nCOM1=" << pty.Slave() << "\r\n";
     }
-    // Starts the program with the boat held at `at` until the harbour chart is shown.
-    void StartAt(Receiver& gps, navcore::TLatLon at) {
+    // Starts the program with the boat held at `at` until the harbour chart is shown (env and
+    // workDir as StartKelvane takes them).
+    void StartAt(Receiver& gps, navcore::TLatLon at, const std::vector<std::string>& env = {},
+                 const std::string& workDir = "") {
         gps.Hold({at, 0});
-        StartKelvane();
+        StartKelvane(env, workDir);
+        if (HasFatalFailure()) return;
         // No window manager maximises it: the window is given the screen.
         Xdo("windowmove " + mainWindow + " 0 0");
         Xdo("windowsize " + mainWindow + " 1024 768");
@@ -162,14 +165,17 @@ class DesktopRoute : public kvtest::DesktopFixture {
                                     << ReadFile(dir + "kelvane.err");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    // The screen as a picture when KV_DESKTOP_SHOTS names a directory (to look at by hand).
-    void Shot(const std::string& name) {
-        const char* shots = std::getenv("KV_DESKTOP_SHOTS");
-        if (shots == nullptr || *shots == '\0') return;
-        kvtest::Proc p({"import", "-window", "root", std::string(shots) + "/" + name + ".png"},
-                       {"DISPLAY=" + display}, dir + "import.err");
-        int status = 0;
-        p.Wait(10000, status);
+    // The waypoints of the register entry named `name` (the first), read from its route file;
+    // file := that file's name. Empty when there is no such entry.
+    std::vector<markers::TWaypoint> SavedRoute(const std::string& name, std::string& file) {
+        const std::string reg = Register();
+        const std::size_t eq = reg.find("=" + name + "\r\n");
+        if (eq == std::string::npos) return {};
+        const std::size_t key = reg.rfind('\n', eq) + 1;
+        file = reg.substr(key, eq - key);
+        const std::string bytes = ReadFile(dir + "ROUTES/" + file);
+        return markers::DecodeRouteFile(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size());
     }
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -213,15 +219,9 @@ TEST_F(DesktopRoute, ARoutePlannedWithTheMouseIsSavedOpenedTomorrowAndSteeredLeg
     Xdo("key Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    const std::string reg = Register();
-    const std::size_t eq = reg.find("=Skarn Loop");
-    ASSERT_NE(eq, std::string::npos) << reg;
-    const std::size_t key = reg.rfind('\n', eq) + 1;
-    const std::string file = reg.substr(key, eq - key);
-    const std::string bytes = ReadFile(dir + "ROUTES/" + file);
-    ASSERT_EQ(bytes.size(), 4u * 63) << file;
-    const std::vector<markers::TWaypoint> wp =
-        markers::DecodeRouteFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::string file;
+    const std::vector<markers::TWaypoint> wp = SavedRoute("Skarn Loop", file);
+    ASSERT_EQ(ReadFile(dir + "ROUTES/" + file).size(), 4u * 63) << Register();
     ASSERT_EQ(wp.size(), 4u);
     // The double clicks on one row of pixels share their latitude, those on one column their
     // longitude; the route runs east, south, west.
@@ -293,24 +293,12 @@ TEST_F(DesktopRoute, ARoutePlannedWithTheMouseIsSavedOpenedTomorrowAndSteeredLeg
 // up again, and the settings are written at quit.
 TEST_F(DesktopRoute, ARelativeHomeKeepsTheTraceChooserAndTheSettingsWorking) {
     Receiver gps(pty);
-    gps.Hold({{56 * 60000 + 2200, 2 * 60000 + 53500}, 0});
     std::filesystem::create_directories(dir + "TRACES");
     std::ofstream(dir + "TRACES/20240101.TRC", std::ios::binary) << std::string(30, '\0');
     const std::filesystem::path home = std::filesystem::path(dir).parent_path();
-    kelvane = std::make_unique<kvtest::Proc>(
-        std::vector<std::string>{
-            "sh", "-c", "cd '" + home.parent_path().string() + "' && exec '" + kBin + "kelvane'"},
-        std::vector<std::string>{"KELVANE_HOME=" + home.filename().string(), "DISPLAY=" + display,
-                                 "QT_QPA_PLATFORM=xcb", "KELVANE_TEST_ANSWER=yes"},
-        dir + "kelvane.err");
-    mainWindow = Xdo("search --sync --onlyvisible --name '^Kelvane'");
-    ASSERT_FALSE(mainWindow.empty()) << "the main window did not come up";
-    Xdo("windowmove " + mainWindow + " 0 0");
-    Xdo("windowsize " + mainWindow + " 1024 768");
-    ASSERT_FALSE(WaitWindow("Skarn Harbour", 20000).empty())
-        << "the harbour chart did not come up\n"
-        << ReadFile(dir + "kelvane.err");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    StartAt(gps, {56 * 60000 + 2200, 2 * 60000 + 53500},
+            {"KELVANE_HOME=" + home.filename().string()}, home.parent_path().string());
+    if (HasFatalFailure()) return;
     // "&Marks", "&Old Trace"; "Cancel" (the dialog's second button, at 200, 40, 75 x 25).
     for (int time = 1; time <= 2; ++time) {
         SCOPED_TRACE(time);
@@ -351,14 +339,8 @@ class DesktopRouteSignal : public DesktopRoute, public ::testing::WithParamInter
     // under the entry "(unsaved)", said in one line on the standard error.
     void EndWhile(SignalMoment moment) {
         Receiver gps(pty);
-        gps.Hold({{56 * 60000 + 2200, 2 * 60000 + 53500}, 0});
-        StartKelvane({"KELVANE_TEST_ANSWER="});
-        Xdo("windowmove " + mainWindow + " 0 0");
-        Xdo("windowsize " + mainWindow + " 1024 768");
-        ASSERT_FALSE(WaitWindow("Skarn Harbour", 20000).empty())
-            << "the harbour chart did not come up\n"
-            << ReadFile(dir + "kelvane.err");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        StartAt(gps, {56 * 60000 + 2200, 2 * 60000 + 53500}, {"KELVANE_TEST_ANSWER="});
+        if (HasFatalFailure()) return;
         Menu(kMenuX, kMenuY, {"r", "e"});
         Menu(kMenuX, kMenuY, {"x"});
         for (int i = 0; i < 3; ++i) {
@@ -387,15 +369,10 @@ class DesktopRouteSignal : public DesktopRoute, public ::testing::WithParamInter
         ASSERT_TRUE(Ended()) << "the program did not end with exit code 0\n"
                              << ReadFile(dir + "kelvane.err");
 
-        const std::string reg = Register();
-        const std::size_t eq = reg.find("=(unsaved)\r\n");
-        ASSERT_NE(eq, std::string::npos) << reg << ReadFile(dir + "kelvane.err");
-        const std::size_t key = reg.rfind('\n', eq) + 1;
-        const std::string file = reg.substr(key, eq - key);
-        const std::string bytes = ReadFile(dir + "ROUTES/" + file);
-        ASSERT_EQ(bytes.size(), 3u * 63) << file;
-        const std::vector<markers::TWaypoint> wp =
-            markers::DecodeRouteFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        std::string file;
+        const std::vector<markers::TWaypoint> wp = SavedRoute("(unsaved)", file);
+        ASSERT_FALSE(file.empty()) << Register() << ReadFile(dir + "kelvane.err");
+        ASSERT_EQ(ReadFile(dir + "ROUTES/" + file).size(), 3u * 63) << file;
         ASSERT_EQ(wp.size(), 3u);
         // East, then south: the double clicks as they were put down.
         EXPECT_EQ(wp[0].Lat, wp[1].Lat);
