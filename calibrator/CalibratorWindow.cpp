@@ -354,11 +354,21 @@ std::string ChartFilePath(const std::string& chartName, const std::string& fileN
     if (navcore::HoldsControlChar(fileName))
         throw EFOpenError("The bitmap file name '" + navcore::ShownText(fileName) + "' of " +
                           chartName + " holds a control character");
-    // Relative to the current directory: the chart directory that "Install Chart" made current.
-    std::error_code ec;
-    const std::filesystem::path full =
-        std::filesystem::absolute(platform::ResolvePath(fileName), ec).lexically_normal();
-    const std::string path = ec ? platform::ResolvePath(fileName) : full.string();
+    // The register's name is taken in the chart directory (a name from the root stands as it
+    // is). The directory is made canonical first, as a move into it would make it, so that
+    // ".." in a name leads where it led from there.
+    std::string name = fileName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::filesystem::path full(name);
+    if (name.front() != '/') {
+        const std::string dir = platform::ResolvePath(navcore::ChartDir);
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::canonical(dir, ec);
+        if (ec) base = std::filesystem::absolute(dir.empty() ? "." : dir, ec);
+        full = base / name;
+    }
+    const std::string path =
+        std::filesystem::path(platform::ResolvePath(full.string())).lexically_normal().string();
     if (!platform::FileExists(path)) throw EFOpenError("Cannot open file " + path);
     return path;
 }

@@ -53,7 +53,8 @@ void ExtrapolateLatitude(int16_t y1, int16_t y2, int32_t p1, int32_t p2, int16_t
 void ExtrapolateLongitude(int16_t x1, int16_t x2, int32_t q1, int32_t q2, int16_t w, int32_t& left,
                           int32_t& right);
 
-// The bitmap of a register entry, as a full path relative to the current directory; raises
+// The bitmap of a register entry, as a full path: a name of the register taken in ChartDir (one
+// beginning with "\" or "/" as it stands, "\" and "/" alike, names in any case); raises
 // EFOpenError naming the full path when there is no such file, or the chart when the entry
 // names no file.
 std::string ChartFilePath(const std::string& chartName, const std::string& fileName);

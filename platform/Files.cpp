@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace platform {
 
@@ -95,6 +96,14 @@ std::string ExecutableDir() {
 std::string ProgramDir() {
     const char* home = std::getenv("KELVANE_HOME");
     std::string dir = home && *home ? std::string(home) : ExecutableDir();
+    // A relative directory is taken from the working directory at the time of the call (the
+    // programs read it once, at start) and kept whole, so that every later path names the same
+    // files.
+    if (dir.front() != '/') {
+        std::error_code ec;
+        const std::filesystem::path cwd = std::filesystem::current_path(ec);
+        if (!ec) dir = (cwd / dir).string();
+    }
     if (dir.back() != '/') dir += '/';
     return dir;
 }

@@ -19,6 +19,7 @@ std::string ResolvePath(std::string_view path);
 
 // The program directory, ending with "/": the directory that the environment variable
 // KELVANE_HOME names when it is set and not empty, else the directory of the running executable.
+// A relative KELVANE_HOME is made absolute from the current working directory.
 std::string ProgramDir();
 
 // The directory of the running executable, ending with "/" (where the programs' own files, such

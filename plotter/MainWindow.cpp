@@ -532,6 +532,8 @@ bool TFrm::SaveStateAndStop() {
 
 bool TFrm::EndBySignal() {
     // Nobody may be there to answer: no question is asked.
+    if (const std::string kept = KeepRouteOnSignal(); !kept.empty())
+        std::fprintf(stderr, "kelvane: %s\n", kept.c_str());
     const bool written = SaveStateAndStop();
     if (!written) std::fprintf(stderr, "kelvane: %s\n", SaveFailureText().c_str());
     return written;

@@ -139,9 +139,10 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // "Auto Scroll" and "Show Trace" written, port closed. False when the settings file could not
     // be written.
     bool SaveStateAndStop();
-    // A termination signal: the steps of a quit answered "Yes", at once and without asking (no
-    // one may be there to answer); a settings file that cannot be written is said on the
-    // standard error. The caller then ends the process.
+    // A termination signal: a modified route kept (KeepRouteOnSignal), then the steps of a quit
+    // answered "Yes", at once and without asking (no one may be there to answer); what was kept
+    // and a settings file that cannot be written are said on the standard error. The caller then
+    // ends the process.
     bool EndBySignal();
     // The chart-register entries left out at loading, in one message box.
     void ShowSkippedCharts();
@@ -290,6 +291,12 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // route then stays modified and a register entry made for the save is taken back. True
     // when saved.
     bool SaveRoute();
+    // A termination signal with a modified route: the route goes to a new route file under a
+    // new register entry, its name followed by " (unsaved)" (its own file, if it has one, is
+    // not touched). Returns the line for the standard error that names the entry and the file,
+    // or says why it could not be written; empty when there is nothing to keep (no route, not
+    // modified, or no waypoint left).
+    std::string KeepRouteOnSignal();
     // Today's trace file is being recorded (not an old trace shown).
     bool TraceRecording() const;
     // Starts recording; "Show Trace" and the check mark of "&Trace Boat" := whether it runs. A

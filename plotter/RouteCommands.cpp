@@ -1,6 +1,7 @@
 // The route commands of the main window: the route editor and its menu, new, save, save as, the
 // route register dialog (open, merge, rename, delete) and activation from the dashboard.
 #include <string>
+#include <string_view>
 
 #include "base/Exceptions.h"
 #include "navcore/Globals.h"
@@ -99,6 +100,37 @@ bool TFrm::SaveRoute() {
     if (!file.empty()) return WriteRoute(file, name, false);
     if (!NewRegisterEntry(file, name)) return false;
     return WriteRoute(file, name, true);
+}
+
+std::string TFrm::KeepRouteOnSignal() {
+    if (!RouteControl || !RouteControl->Modified || RouteControl->RouteIsEmpty()) return {};
+    const std::string name = RouteControl->RouteName.str();
+    const std::string lost =
+        "The modified route" + (name.empty() ? "" : " \"" + name + "\"") + " is lost: ";
+    if (Routes == nullptr) return lost + "there is no route register.";
+    // The name is cut so that the mark fits the register's 40 characters.
+    constexpr std::string_view kMark = "(unsaved)";
+    const std::size_t room = decltype(RouteControl->RouteName)::kMax - kMark.size() - 1;
+    const std::string entry =
+        name.empty() ? std::string(kMark) : name.substr(0, room) + " " + std::string(kMark);
+    std::string file;
+    try {
+        file = Routes->AddRoute(entry);
+    } catch (const std::exception& e) {
+        return lost + e.what();
+    }
+    const std::string problem = RouteControl->SaveRouteFile(file, entry);
+    if (!problem.empty()) {
+        std::string text = lost + problem;
+        try {
+            Routes->DeleteRoute(file);
+        } catch (const std::exception& e) {
+            text += std::string(" ") + e.what();
+        }
+        return text;
+    }
+    return "The modified route is saved as \"" + entry + "\" in " +
+           NormalPath(platform::ResolvePath(RouteControl->Dir + file)) + ".";
 }
 
 void TFrm::RouteSaveClick(TObject*) {

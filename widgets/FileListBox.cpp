@@ -1,6 +1,5 @@
 #include "widgets/FileListBox.h"
 
-#include <unistd.h>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -210,10 +209,8 @@ TFileListBox::TFileListBox(QWidget* parent) : TListBox(parent) {
 void TFileListBox::SetDirectory(const std::string& dir) {
     const std::string resolved = platform::ResolvePath(dir);
     std::error_code ec;
-    if (resolved.empty() || !std::filesystem::is_directory(resolved, ec) ||
-        ::chdir(resolved.c_str()) != 0) {
+    if (resolved.empty() || !std::filesystem::is_directory(resolved, ec))
         throw base::EInOutError("Invalid directory: " + dir);
-    }
     directory_ = dir;
     resolved_ = resolved;
     Update();

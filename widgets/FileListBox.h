@@ -62,10 +62,9 @@ class TFileListBox : public TListBox {
   public:
     explicit TFileListBox(QWidget* parent = nullptr);
     const std::string& Directory() const { return directory_; }
-    // Sets the directory (taking "\" and "/" alike and names in any case) and makes it the
-    // process's current directory, as the old file list box did; then reads the list. Raises
-    // base::EInOutError when the path is not a directory; the list and the current directory
-    // stay as they were.
+    // Sets the directory (taking "\" and "/" alike and names in any case) and reads the list.
+    // The process's working directory is not changed: a relative path is taken from it as it is.
+    // Raises base::EInOutError when the path is not a directory; the list stays as it was.
     void SetDirectory(const std::string& dir);
     const std::string& Mask() const { return mask_; }
     void SetMask(const std::string& mask);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -73,14 +75,13 @@ class TarnicTest : public TarnicFixture {
     }
 };
 
-TEST_F(TarnicTest, StartUpReadsSettingsAndMakesTheChartDirectoryCurrent) {
+TEST_F(TarnicTest, StartUpReadsSettingsAndListsTheChartDirectoryWhereverItWorks) {
     EXPECT_EQ(frm->Caption(), "Kelvane. [Tarnic]");
     EXPECT_EQ(widgets::Application->HelpFile(), home + "KVHELP.HLP");
     EXPECT_EQ(calibrator::ChtInst->Files->Items(), std::vector<std::string>{"HARBOUR.BMP"});
     char buf[4096];
     ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    EXPECT_EQ(QDir(buf).canonicalPath(),
-              QDir(QString::fromStdString(home + "CHARTS")).canonicalPath());
+    EXPECT_EQ(std::string(buf), StartCwd()) << "the working directory stays";
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(frm->Img->Width(), 25);
     EXPECT_EQ(frm->Img->Height(), 25);
@@ -1306,6 +1307,49 @@ TEST_F(TarnicFixture, MissingChartDirectoryIsReportedAndTheStartGoesOn) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(Contains(dialogs[0].Text, "NOWHERE"));
     EXPECT_EQ(calibrator::ChtInst->Files->Count(), 0);
+}
+
+// Started on a relative KELVANE_HOME, the tool works where it started: "Open map" lists the
+// register and opens each chart under "Chart Dir" by the name the register holds (in any case,
+// below it, above it, or from the root), and "Install Chart" lists the chart directory, without
+// the working directory moving.
+TEST_F(TarnicFixture, ARelativeHomeListsAndOpensEveryChartOfTheRegister) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home + "CHARTS/SUB")));
+    WriteFile(home + "CHARTS/SUB/INNER.BMP", Bmp8(200, 100));
+    WriteFile(home + "UP.BMP", Bmp8(300, 200));
+    std::string rooted = home + "CHARTS/HARBOUR.BMP";
+    std::replace(rooted.begin(), rooted.end(), '/', '\\');
+    const std::string tail = "5000;05000000N;00000000E;04900000N;00100000E;\r\n";
+    WriteRegister(std::string(kHarbourLine) + "Lower=harbour.bmp;" + tail + "Sub=sub\\Inner.bmp;" +
+                  tail + "Up=..\\UP.BMP;" + tail + "Rooted=" + rooted + ";" + tail);
+    const QDir homeDir(QString::fromStdString(home));
+    const std::string parent = QFileInfo(homeDir.absolutePath()).path().toStdString();
+    const std::string relative = homeDir.dirName().toStdString();
+    ASSERT_EQ(chdir(parent.c_str()), 0);
+    setenv("KELVANE_HOME", relative.c_str(), 1);
+    CreateForms();
+    ASSERT_TRUE(dialogs.empty()) << dialogs[0].Text;
+    EXPECT_EQ(calibrator::ChtInst->Files->Items(), std::vector<std::string>{"HARBOUR.BMP"});
+    const struct {
+        const char* name;
+        int width;
+    } charts[] = {{"Harbour", 600}, {"Lower", 600}, {"Sub", 200}, {"Up", 300}, {"Rooted", 600}};
+    for (const auto& c : charts) {
+        SCOPED_TRACE(c.name);
+        OpenChart(c.name);
+        EXPECT_TRUE(dialogs.empty()) << (dialogs.empty() ? "" : dialogs.back().Text);
+        dialogs.clear();
+        EXPECT_EQ(frm->Caption(), std::string("Tarnic : ") + c.name);
+        EXPECT_EQ(frm->NormWidth, c.width);
+    }
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    EXPECT_EQ(QDir(buf).canonicalPath(), QDir(QString::fromStdString(parent)).canonicalPath());
+    // A chart registered later, and the list shown again, still come from the same directory.
+    WriteFile(home + "CHARTS/NEW.BMP", Bmp8(100, 100));
+    calibrator::ChtInst->Files->Update();
+    EXPECT_EQ(calibrator::ChtInst->Files->Items(),
+              (std::vector<std::string>{"HARBOUR.BMP", "NEW.BMP"}));
 }
 
 }  // namespace

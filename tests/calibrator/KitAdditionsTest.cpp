@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <string>
 
 #include "TarnicFixture.h"
@@ -42,24 +43,47 @@ class TempDir : public ::testing::Test {
 // ---- File list box ----------------------------------------------------------------------------
 using FileListBoxTest = TempDir;
 
-TEST_F(FileListBoxTest, ListsMatchingFilesSortedAndMakesTheDirectoryCurrent) {
+std::string WorkingDirectory() {
+    char buf[4096];
+    return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string("<unknown>");
+}
+
+TEST_F(FileListBoxTest, ListsMatchingFilesSortedAndLeavesTheWorkingDirectory) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path + "Charts/SUB.BMP")));  // a directory
     for (const char* n : {"b.bmp", "A.BMP", "C.BMPX", "notes.txt", "Z.Bmp"})
         WriteFile(path + "Charts/" + n, "x");
+    const std::string cwd = WorkingDirectory();
     widgets::TFileListBox box;
     box.SetMask("*.BMP");
     // Old data names the directory with "\" and in another case.
     box.SetDirectory(path + "CHARTS\\");
     EXPECT_EQ(box.Items(), (std::vector<std::string>{"A.BMP", "b.bmp", "Z.Bmp"}));
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    EXPECT_EQ(QDir(buf).canonicalPath(),
-              QDir(QString::fromStdString(path + "Charts")).canonicalPath());
+    EXPECT_EQ(WorkingDirectory(), cwd);
     EXPECT_EQ(box.FileName(), "");
     box.SetItemIndex(1);
     EXPECT_EQ(widgets::ExtractFileName(box.FileName()), "b.bmp");
     box.SetMask("*.txt;*.BMPX");
     EXPECT_EQ(box.Items(), (std::vector<std::string>{"C.BMPX", "notes.txt"}));
+}
+
+// A relative directory is taken from the working directory, which stays where it is: the list
+// reads the same files at every update, and the file chosen is named from there.
+TEST_F(FileListBoxTest, ARelativeDirectoryListsTheSameFilesAtEveryUpdate) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path + "data/TRACES")));
+    WriteFile(path + "data/TRACES/20240101.TRC", "x");
+    ASSERT_EQ(chdir(path.c_str()), 0);
+    widgets::TFileListBox box;
+    box.SetMask("*.TRC");
+    box.SetDirectory("data\\traces\\");
+    EXPECT_EQ(box.Items(), std::vector<std::string>{"20240101.TRC"});
+    box.Update();
+    EXPECT_EQ(box.Items(), std::vector<std::string>{"20240101.TRC"});
+    box.SetDirectory("data\\traces\\");
+    EXPECT_EQ(box.Items(), std::vector<std::string>{"20240101.TRC"});
+    box.SetItemIndex(0);
+    EXPECT_TRUE(std::filesystem::exists(box.FileName())) << box.FileName();
+    EXPECT_EQ(QDir(QString::fromStdString(WorkingDirectory())).canonicalPath(),
+              QDir(QString::fromStdString(path)).canonicalPath());
 }
 
 TEST_F(FileListBoxTest, AMissingDirectoryRaisesAndChangesNothing) {

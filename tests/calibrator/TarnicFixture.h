@@ -141,6 +141,8 @@ class TarnicFixture : public ::testing::Test {
         frm = nullptr;
     }
 
+    // The working directory when the test began.
+    const std::string& StartCwd() const { return oldCwd_; }
     std::string RegisterFile() const { return home + "KELCHART.DIR"; }
     void WriteRegister(const std::string& lines) {
         WriteFile(RegisterFile(), "[RegisterdCharts]\r\n" + lines);

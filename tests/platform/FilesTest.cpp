@@ -97,6 +97,21 @@ TEST_F(FilesTest, ProgramDirComesFromKelvaneHomeOrTheExecutable) {
     EXPECT_EQ(platform::ProgramDir(), exeDir);
 }
 
+// A relative KELVANE_HOME is taken from the working directory and made whole: the paths built
+// on it name the same files wherever the process works later.
+TEST_F(FilesTest, ARelativeKelvaneHomeIsMadeAbsolute) {
+    const fs::path old = fs::current_path();
+    fs::current_path(dir_);
+    const std::string here = fs::current_path().string();
+    ::setenv("KELVANE_HOME", "data", 1);
+    const std::string plain = platform::ProgramDir();
+    ::setenv("KELVANE_HOME", "data/charts/", 1);
+    const std::string deeper = platform::ProgramDir();
+    fs::current_path(old);
+    EXPECT_EQ(plain, here + "/data/");
+    EXPECT_EQ(deeper, here + "/data/charts/");
+}
+
 TEST_F(FilesTest, ExistenceAndDeletionGoThroughTheLookup) {
     EXPECT_TRUE(platform::FileExists(D() + "\\data\\charts\\harbour.bmp"));
     EXPECT_FALSE(platform::FileExists(D() + "\\data\\charts\\other.bmp"));

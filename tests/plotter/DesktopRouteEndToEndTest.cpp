@@ -7,6 +7,8 @@
 // when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -21,7 +23,9 @@
 #include "DesktopTestKit.h"
 #include "PlotterTestKit.h"
 #include "markers/RouteFile.h"
+#include "navcore/IniFile.h"
 #include "navcore/Nmea.h"
+#include "platform/Profile.h"
 
 namespace {
 
@@ -143,10 +147,13 @@ class DesktopRoute : public kvtest::DesktopFixture {
             << "Warning Sound=0\r\nShow Rings=0\r\nDouble Click=0\r\n"
             << "[Ports]\r\nCOM1=" << pty.Slave() << "\r\n";
     }
-    // Starts the program with the boat held at `at` until the harbour chart is shown.
-    void StartAt(Receiver& gps, navcore::TLatLon at) {
+    // Starts the program with the boat held at `at` until the harbour chart is shown (env and
+    // workDir as StartKelvane takes them).
+    void StartAt(Receiver& gps, navcore::TLatLon at, const std::vector<std::string>& env = {},
+                 const std::string& workDir = "") {
         gps.Hold({at, 0});
-        StartKelvane();
+        StartKelvane(env, workDir);
+        if (HasFatalFailure()) return;
         // No window manager maximises it: the window is given the screen.
         Xdo("windowmove " + mainWindow + " 0 0");
         Xdo("windowsize " + mainWindow + " 1024 768");
@@ -157,6 +164,18 @@ class DesktopRoute : public kvtest::DesktopFixture {
         ASSERT_FALSE(chart.empty()) << "the harbour chart did not come up\n"
                                     << ReadFile(dir + "kelvane.err");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    // The waypoints of the register entry named `name` (the first), read from its route file;
+    // file := that file's name. Empty when there is no such entry.
+    std::vector<markers::TWaypoint> SavedRoute(const std::string& name, std::string& file) {
+        const std::string reg = Register();
+        const std::size_t eq = reg.find("=" + name + "\r\n");
+        if (eq == std::string::npos) return {};
+        const std::size_t key = reg.rfind('\n', eq) + 1;
+        file = reg.substr(key, eq - key);
+        const std::string bytes = ReadFile(dir + "ROUTES/" + file);
+        return markers::DecodeRouteFile(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size());
     }
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -200,15 +219,9 @@ TEST_F(DesktopRoute, ARoutePlannedWithTheMouseIsSavedOpenedTomorrowAndSteeredLeg
     Xdo("key Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    const std::string reg = Register();
-    const std::size_t eq = reg.find("=Skarn Loop");
-    ASSERT_NE(eq, std::string::npos) << reg;
-    const std::size_t key = reg.rfind('\n', eq) + 1;
-    const std::string file = reg.substr(key, eq - key);
-    const std::string bytes = ReadFile(dir + "ROUTES/" + file);
-    ASSERT_EQ(bytes.size(), 4u * 63) << file;
-    const std::vector<markers::TWaypoint> wp =
-        markers::DecodeRouteFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::string file;
+    const std::vector<markers::TWaypoint> wp = SavedRoute("Skarn Loop", file);
+    ASSERT_EQ(ReadFile(dir + "ROUTES/" + file).size(), 4u * 63) << Register();
     ASSERT_EQ(wp.size(), 4u);
     // The double clicks on one row of pixels share their latitude, those on one column their
     // longitude; the route runs east, south, west.
@@ -272,5 +285,136 @@ TEST_F(DesktopRoute, ARoutePlannedWithTheMouseIsSavedOpenedTomorrowAndSteeredLeg
     Menu(kMenuX, kMenuY, {"t", "x"});
     EXPECT_TRUE(Ended());
 }
+
+// --- A relative KELVANE_HOME ------------------------------------------------------------------
+
+// The program started from the data directory's parent with KELVANE_HOME naming it relatively,
+// as the README's example does: the trace chooser opened and cancelled moves no path, so it comes
+// up again, and the settings are written at quit.
+TEST_F(DesktopRoute, ARelativeHomeKeepsTheTraceChooserAndTheSettingsWorking) {
+    Receiver gps(pty);
+    std::filesystem::create_directories(dir + "TRACES");
+    std::ofstream(dir + "TRACES/20240101.TRC", std::ios::binary) << std::string(30, '\0');
+    const std::filesystem::path home = std::filesystem::path(dir).parent_path();
+    StartAt(gps, {56 * 60000 + 2200, 2 * 60000 + 53500},
+            {"KELVANE_HOME=" + home.filename().string()}, home.parent_path().string());
+    if (HasFatalFailure()) return;
+    // "&Marks", "&Old Trace"; "Cancel" (the dialog's second button, at 200, 40, 75 x 25).
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        Menu(kMenuX, kMenuY, {"m", "o"});
+        const std::string chooser = WaitWindow("^Available Traces$", 10000);
+        ASSERT_FALSE(chooser.empty()) << "the chooser did not come up\n"
+                                      << ReadFile(dir + "kelvane.err");
+        Shot("chooser-" + std::to_string(time));
+        ClickIn(chooser, 237, 52);
+        ASSERT_TRUE(WaitWindow("^Available Traces$", 500).empty()) << "Cancel closes it";
+    }
+    EXPECT_EQ(ReadFile(dir + "kelvane.err").find("does not exist"), std::string::npos)
+        << ReadFile(dir + "kelvane.err");
+    ASSERT_EQ(
+        navcore::IniReadString("Program State", "Last Position", "<missing>", dir + "KELVANE.INI"),
+        "<missing>");
+    Menu(kMenuX, kMenuY, {"t", "x"});
+    ASSERT_TRUE(Ended()) << ReadFile(dir + "kelvane.err");
+    const std::string err = ReadFile(dir + "kelvane.err");
+    EXPECT_EQ(err.find("cannot be written"), std::string::npos) << err;
+    platform::FlushPrivateProfileCache();
+    EXPECT_NE(
+        navcore::IniReadString("Program State", "Last Position", "<missing>", dir + "KELVANE.INI"),
+        "<missing>")
+        << err;
+}
+
+// --- A termination signal while a route is being made ------------------------------------------
+
+// Where the route stands when the signal comes.
+enum class SignalMoment { RouteModified, SaveDialogOpen, QuitQuestionOpen };
+
+class DesktopRouteSignal : public DesktopRoute, public ::testing::WithParamInterface<int> {
+  protected:
+    // The program started on the harbour chart with every box shown (nothing answers them), the
+    // editor entered and three waypoints put down with double clicks; then brought to `moment`,
+    // ended by the signal of the test, and what it left checked: the route in a new route file
+    // under the entry "(unsaved)", said in one line on the standard error.
+    void EndWhile(SignalMoment moment) {
+        Receiver gps(pty);
+        StartAt(gps, {56 * 60000 + 2200, 2 * 60000 + 53500}, {"KELVANE_TEST_ANSWER="});
+        if (HasFatalFailure()) return;
+        Menu(kMenuX, kMenuY, {"r", "e"});
+        Menu(kMenuX, kMenuY, {"x"});
+        for (int i = 0; i < 3; ++i) {
+            Xdo("mousemove --window " + mainWindow + " " + std::to_string(kWaypoints[i][0]) + " " +
+                std::to_string(kWaypoints[i][1]) + " click --repeat 2 --delay 80 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        if (moment == SignalMoment::SaveDialogOpen) {
+            Menu(kMenuX, kMenuY, {"f", "s"});
+            ASSERT_FALSE(WaitWindow("^Save Route$", 10000).empty()) << "no name dialog";
+        } else if (moment == SignalMoment::QuitQuestionOpen) {
+            // "E&xit Editor" asks to save: "No" keeps the route, modified, on the chart; then
+            // "&Tools", "E&xit" asks whether to quit.
+            Menu(kMenuX, kMenuY, {"f", "x"});
+            const std::string ask = WaitWindow("^Warning$", 10000);
+            ASSERT_FALSE(ask.empty()) << "the save question did not come";
+            Xdo("windowfocus --sync " + ask);
+            Xdo("key n");
+            ASSERT_TRUE(Gone("^Warning$")) << "the save question stayed";
+            Menu(kMenuX, kMenuY, {"t", "x"});
+            ASSERT_FALSE(WaitWindow("^Confirmation$", 10000).empty()) << "no quit question";
+        }
+        Shot(std::string("signal-") + std::to_string(static_cast<int>(moment)));
+        ASSERT_TRUE(Register().find("(unsaved)") == std::string::npos);
+        kill(kelvane->Pid(), GetParam());
+        ASSERT_TRUE(Ended()) << "the program did not end with exit code 0\n"
+                             << ReadFile(dir + "kelvane.err");
+
+        std::string file;
+        const std::vector<markers::TWaypoint> wp = SavedRoute("(unsaved)", file);
+        ASSERT_FALSE(file.empty()) << Register() << ReadFile(dir + "kelvane.err");
+        ASSERT_EQ(ReadFile(dir + "ROUTES/" + file).size(), 3u * 63) << file;
+        ASSERT_EQ(wp.size(), 3u);
+        // East, then south: the double clicks as they were put down.
+        EXPECT_EQ(wp[0].Lat, wp[1].Lat);
+        EXPECT_LT(wp[0].Lon, wp[1].Lon);
+        EXPECT_EQ(wp[1].Lon, wp[2].Lon);
+        EXPECT_GT(wp[1].Lat, wp[2].Lat);
+        const std::string err = ReadFile(dir + "kelvane.err");
+        const std::string line =
+            "kelvane: The modified route is saved as \"(unsaved)\" in " +
+            std::filesystem::path(dir + "ROUTES/" + file).lexically_normal().string() + ".\n";
+        EXPECT_NE(err.find(line), std::string::npos) << err;
+        EXPECT_EQ(err.find("(unsaved)"), err.find(line) + line.find("(unsaved)"))
+            << "said once: " << err;
+    }
+    // Waits for a window to go; true when it went.
+    bool Gone(const std::string& name) {
+        for (int i = 0; i < 25; ++i) {
+            if (Xdo("search --onlyvisible --name '" + name + "'").empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+};
+
+TEST_P(DesktopRouteSignal, KeepsARouteModifiedInTheEditor) {
+    EndWhile(SignalMoment::RouteModified);
+}
+
+TEST_P(DesktopRouteSignal, KeepsTheRouteWhileTheNameDialogIsOpen) {
+    EndWhile(SignalMoment::SaveDialogOpen);
+}
+
+TEST_P(DesktopRouteSignal, KeepsTheRouteWhileTheQuitQuestionIsOpen) {
+    EndWhile(SignalMoment::QuitQuestionOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopSignals, DesktopRouteSignal,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                                : info.param == SIGINT ? "SIGINT"
+                                                                       : "SIGHUP");
+                         });
 
 }  // namespace

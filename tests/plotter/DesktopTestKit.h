@@ -117,7 +117,6 @@ class DesktopFixture : public ::testing::Test {
         char tmpl[] = "/tmp/kv-desk-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = std::string(tmpl) + "/";
-        ASSERT_TRUE(std::filesystem::exists(kBin + "kelvane")) << kBin;
         // A display number that is free: Xvfb picks it and tells it on its standard output.
         xvfb =
             std::make_unique<Proc>(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen",
@@ -142,15 +141,34 @@ class DesktopFixture : public ::testing::Test {
         p.Wait(16000, status);
         return line;
     }
-    // kelvane on the data directory, questions answered yes; waits for its main window.
-    void StartKelvane(const std::vector<std::string>& env = {}) {
-        std::vector<std::string> vars = {"KELVANE_HOME=" + dir, "DISPLAY=" + display,
-                                         "QT_QPA_PLATFORM=xcb", "KELVANE_TEST_ANSWER=yes"};
+    // A program of the build on the display, its standard error into <dir><program>.err, the
+    // environment given added; started in workDir when one is given (the test's own else).
+    std::unique_ptr<Proc> Launch(const std::string& program, const std::vector<std::string>& env,
+                                 const std::string& workDir = "") {
+        std::vector<std::string> vars = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};
         vars.insert(vars.end(), env.begin(), env.end());
-        kelvane = std::make_unique<Proc>(std::vector<std::string>{kBin + "kelvane"}, vars,
-                                         dir + "kelvane.err");
+        std::vector<std::string> args = {kBin + program};
+        if (!workDir.empty()) args = {"sh", "-c", "cd '" + workDir + "' && exec '" + args[0] + "'"};
+        return std::make_unique<Proc>(args, vars, dir + program + ".err");
+    }
+    // kelvane on the data directory, questions answered yes (later entries of env override
+    // these); waits for its main window.
+    void StartKelvane(const std::vector<std::string>& env = {}, const std::string& workDir = "") {
+        ASSERT_TRUE(std::filesystem::exists(kBin + "kelvane")) << kBin;
+        std::vector<std::string> vars = {"KELVANE_HOME=" + dir, "KELVANE_TEST_ANSWER=yes"};
+        vars.insert(vars.end(), env.begin(), env.end());
+        kelvane = Launch("kelvane", vars, workDir);
         mainWindow = Xdo("search --sync --onlyvisible --name '^Kelvane'");
         ASSERT_FALSE(mainWindow.empty()) << "the main window did not come up";
+    }
+    // The screen as a picture when KV_DESKTOP_SHOTS names a directory (to look at by hand).
+    void Shot(const std::string& name) {
+        const char* shots = std::getenv("KV_DESKTOP_SHOTS");
+        if (shots == nullptr || *shots == '\0') return;
+        Proc p({"import", "-window", "root", std::string(shots) + "/" + name + ".png"},
+               {"DISPLAY=" + display}, dir + "import.err");
+        int status = 0;
+        p.Wait(10000, status);
     }
     // A click (or several) at a point of a window's client area.
     void ClickIn(const std::string& window, int x, int y, int times = 1) {
@@ -178,15 +196,6 @@ class DesktopFixture : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         } while (std::chrono::steady_clock::now() < until);
         return {};
-    }
-    // The screen as a picture when KV_DESKTOP_SHOTS names a directory (to look at by hand).
-    void Shot(const std::string& name) {
-        const char* shots = std::getenv("KV_DESKTOP_SHOTS");
-        if (shots == nullptr || *shots == '\0') return;
-        Proc p({"import", "-window", "root", std::string(shots) + "/" + name + ".png"},
-               {"DISPLAY=" + display}, dir + "import.err");
-        int status = 0;
-        p.Wait(10000, status);
     }
     // Waits for the program to end by itself; true with exit code 0.
     bool Ended() {

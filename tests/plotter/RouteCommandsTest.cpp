@@ -7,14 +7,18 @@
 
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "RouteCommandsKit.h"
 #include "base/RecordFile.h"
+#include "markers/RouteFile.h"
 #include "navcore/Globals.h"
+#include "platform/Profile.h"
 #include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
 
@@ -653,6 +657,143 @@ TEST_F(RouteCommands, TheDashboardsDoubleClickAsksThenActivatesOrDeactivates) {
     EXPECT_EQ(Route().FileName.str(), file);
     EXPECT_TRUE(Route().Following);
     EXPECT_TRUE(frm->ActivateRoute1->Checked());
+}
+
+// --- A termination signal with a modified route ----------------------------------------------
+
+// The register's value of a key, "" when it has none.
+std::string EntryOf(const std::string& reg, const std::string& file) {
+    const std::size_t at = reg.find("\n" + file + "=");
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + file.size() + 2;
+    return reg.substr(from, reg.find('\r', from) - from);
+}
+
+// The route goes to a new file under an entry that says what it is, the route's own file (if
+// any) untouched; one line on the standard error names the entry and the file.
+TEST_F(RouteCommands, ASignalKeepsAModifiedRouteInANewFileUnderAnUnsavedEntry) {
+    const std::string longName(40, 'L');
+    struct Case {
+        const char* what;
+        std::string savedAs;  // "" for a route never saved
+        std::string entry;
+    } cases[] = {
+        {"a new route", "", "(unsaved)"},
+        {"a saved route changed", "Solent", "Solent (unsaved)"},
+        {"a name as long as the register keeps", longName, std::string(30, 'L') + " (unsaved)"},
+    };
+    StartRoutes();
+    // One window for every case: a signal's further steps run once, the route is kept each time.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Route().EmptyRoute();
+        std::set<std::string> files;
+        for (const auto& e : fs::directory_iterator(home->Path("ROUTES")))
+            files.insert(e.path().filename().string());
+        MakeRoute(3);
+        std::string own;
+        if (!c.savedAs.empty()) {
+            own = SaveNew(c.savedAs);
+            ASSERT_EQ(Size(own), 3 * 63);
+            files.insert(own);
+            Waypoints({{500, 150}});
+        }
+        const std::vector<navcore::TLatLon> made = Positions();
+        const std::string before = Register();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(frm->EndBySignal());
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        // Exactly one new file and one new key, holding the entry.
+        std::string file;
+        for (const auto& e : fs::directory_iterator(home->Path("ROUTES")))
+            if (files.count(e.path().filename().string()) == 0) {
+                EXPECT_EQ(file, "") << "one new file";
+                file = e.path().filename().string();
+            }
+        ASSERT_FALSE(file.empty()) << err;
+        EXPECT_EQ(EntryOf(Register(), file), c.entry) << Register();
+        std::string others = Register();
+        const std::string line = file + "=" + c.entry + "\r\n";
+        if (others.find(line) != std::string::npos) others.erase(others.find(line), line.size());
+        EXPECT_EQ(others, before.empty() ? "[Register List]\r\n" : before) << "one line more";
+        const std::string bytes = home->Read("ROUTES/" + file);
+        const std::vector<markers::TWaypoint> kept =
+            markers::DecodeRouteFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_EQ(kept.size(), made.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].Lat, made[i].Lat) << i;
+            EXPECT_EQ(kept[i].Lon, made[i].Lon) << i;
+        }
+        if (!own.empty()) {
+            EXPECT_EQ(Size(own), 3 * 63) << "the route's own file is left as it was";
+            EXPECT_EQ(EntryOf(Register(), own), c.savedAs);
+        }
+        const std::string path = fs::path(home->Path("ROUTES/" + file)).lexically_normal();
+        EXPECT_EQ(err,
+                  "kelvane: The modified route is saved as \"" + c.entry + "\" in " + path + ".\n");
+        EXPECT_TRUE(answers.asked.empty()) << "nobody is asked";
+    }
+}
+
+// A route not modified, or left without waypoints, gives nothing to keep: no file, no entry, no
+// line.
+TEST_F(RouteCommands, ASignalWithNoChangedRouteWritesNoRoute) {
+    StartRoutes();
+    MakeRoute(2);
+    const std::string own = SaveNew("Solent");
+    for (bool emptied : {false, true}) {
+        SCOPED_TRACE(emptied ? "every waypoint deleted" : "saved");
+        if (emptied) {
+            Route().EmptyRoute();
+            Route().Modified = true;
+        }
+        const std::string before = Register();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(frm->EndBySignal());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Register(), before);
+        EXPECT_EQ(Size(own), 2 * 63);
+        EXPECT_EQ(std::distance(fs::directory_iterator(home->Path("ROUTES")), {}), 1);
+    }
+}
+
+// A route that cannot be written at a signal is said on the standard error, and no entry is
+// left for a file that was not written.
+TEST_F(RouteCommands, ARouteThatCannotBeKeptAtASignalIsSaid) {
+    StartRoutes("[Register List]\r\n1.RTE=Home\r\n");
+    MakeRoute(3);
+    fs::remove_all(home->Path("ROUTES"));
+    testing::internal::CaptureStderr();
+    frm->EndBySignal();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("kelvane: The modified route is lost: Route not saved. ", 0), 0u) << err;
+    EXPECT_NE(err.find(home->Dir()), std::string::npos) << err;
+    EXPECT_NE(err.find("ROUTES/"), std::string::npos) << err;
+    EXPECT_EQ(err.back(), '\n');
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+    EXPECT_EQ(Register(), "[Register List]\r\n1.RTE=Home\r\n") << "the entry is taken back";
+    EXPECT_TRUE(answers.asked.empty());
+}
+
+TEST_F(RouteCommands, ARouteWhoseEntryCannotBeMadeAtASignalIsSaid) {
+    StartRoutes("[Register List]\r\n1.RTE=Home\r\n");
+    MakeRoute(2);
+    const std::string own = SaveNew("Solent");
+    Waypoints({{500, 150}});
+    const std::string before = Register();
+    platform::SetProfileWriteFault(platform::ProfileWriteStep::Rename);
+    testing::internal::CaptureStderr();
+    frm->EndBySignal();
+    const std::string err = testing::internal::GetCapturedStderr();
+    platform::SetProfileWriteFault(std::nullopt);
+    // The settings file cannot be written either: its own line follows.
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+              "kelvane: The modified route \"Solent\" is lost: The route register " +
+                  navcore::RouteRegFileName + " could not be written (Input/output error).\n");
+    EXPECT_EQ(Register(), before);
+    EXPECT_EQ(Size(own), 2 * 63);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home->Path("ROUTES")), {}), 1);
 }
 
 }  // namespace

@@ -382,6 +382,35 @@ TEST_F(TraceCommandsTest, ChooserWithoutTraceDirectorySaysSoAndShowsNothing) {
                                                 "TRACES/ does not exist."});
 }
 
+// On a relative KELVANE_HOME: the chooser opened and cancelled leaves every path as it was, so
+// the chooser lists the traces again and the settings are written at quit.
+TEST_F(TraceCommandsTest, ARelativeHomeKeepsTheChooserAndTheSettingsWorking) {
+    const fs::path old = fs::current_path();
+    const fs::path homeDir = fs::path(home->Dir()).parent_path();
+    fs::current_path(homeDir.parent_path());
+    setenv("KELVANE_HOME", homeDir.filename().c_str(), 1);
+    Start(kNoTrace);
+    WriteTrace("20240101.TRC", 1);
+    std::vector<std::vector<std::string>> listed;
+    OnChooser([&](TFFForm& c) {
+        listed.push_back(c.FileList->Items());
+        c.Button2->Click();
+    });
+    EXPECT_EQ(frm->ChooseTraceFile(), 3);
+    EXPECT_EQ(frm->ChooseTraceFile(), 3);
+    const bool written = frm->SaveStateAndStop();
+    const fs::path cwd = fs::current_path();
+    fs::current_path(old);
+    EXPECT_EQ(cwd, homeDir.parent_path()) << "the working directory stays";
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    const std::vector<std::string> trace{"20240101.TRC"};
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{trace, trace}));
+    EXPECT_TRUE(written);
+    EXPECT_NE(navcore::IniReadString("Program State", "Last Position", "<missing>",
+                                     home->Path("KELVANE.INI")),
+              "<missing>");
+}
+
 TEST_F(TraceCommandsTest, DeleteWithNothingSelectedDeletesNothing) {
     Start(kNoTrace);
     WriteTrace("20240101.TRC", 1);
