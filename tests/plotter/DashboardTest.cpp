@@ -440,6 +440,7 @@ TEST_F(Dashboard, DoubleClicksOnTheDashboard) {
     dialogs.answer = widgets::mrNo;
     navcore::BoatData.FixTime = base::EncodeDate(2026, 6, 1) + base::EncodeTime(12, 35, 19, 0);
     frm->ShowBoat();
+    plotter::TFrm& f = *frm;
     QWidget* window = frm.get();
 
     // Find Boat shows the boat where it is now: its readout follows a moved boat.
@@ -454,7 +455,8 @@ TEST_F(Dashboard, DoubleClicksOnTheDashboard) {
         EXPECT_TRUE(dialogs.asked.empty());
     };
     const QList<widgets::TLabel*> gpsLabels = frm->DBGPSB->findChildren<widgets::TLabel*>();
-    EXPECT_GE(gpsLabels.size(), 10);
+    for (widgets::TLabel* value : {f.DBBLat, f.DBBLong, f.DBBhead, f.DBBspeed, f.DBBMErr, f.DBBdt})
+        EXPECT_TRUE(gpsLabels.contains(value)) << value->objectName().toStdString();
     for (widgets::TLabel* l : gpsLabels) {
         EXPECT_FALSE(l->Caption().empty()) << "a label that shows nothing";
         findsTheBoat(l, l->mapTo(window, l->rect().center()));
