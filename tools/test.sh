@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a normal build, a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of each fuzz target. Fails when anything fails.
+# Builds everything and runs every test: a normal build, each benchmark once briefly, a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
+# Fails when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
