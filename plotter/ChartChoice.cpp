@@ -73,9 +73,9 @@ void TFrm::FindBestMap1Click(TObject*) {
     there.Lon = pos.Lon;
     there.Course = 0;
     there.Speed = 0;
-    if (!navcore::FindBestChart(there, navcore::CurrentChart) || navcore::CurrentChart.Valid != 1)
-        return;
-    if (!LoadNewChart()) return;
+    // A best chart that cannot be opened is passed over for the next best, as in the automatic
+    // choice.
+    if (!LoadBetterChart(there)) return;
     PositionMap(pos, w);
     UtilSync();
 }

@@ -126,8 +126,8 @@ void TFrm::ChartNotOpened(const std::string& path, const std::string& why) {
     navcore::CurrentChart.Valid = 0;
 }
 
-bool TFrm::FindBetterChart() {
-    if (unreadable_.empty()) return TGpsPoll::FindBetterChart();
+bool TFrm::FindBetterChart(const navcore::TBoatData& boat) {
+    if (unreadable_.empty()) return TGpsPoll::FindBetterChart(boat);
     // The charts that cannot be opened take no part in the choice.
     std::vector<navcore::TChartEntry> openable;
     for (const navcore::TChartEntry& c : navcore::ChartRegList)
@@ -137,7 +137,7 @@ bool TFrm::FindBetterChart() {
         ~Restore() { navcore::ChartRegList.swap(list); }
     } restore{std::move(openable)};
     navcore::ChartRegList.swap(restore.list);
-    return TGpsPoll::FindBetterChart();
+    return TGpsPoll::FindBetterChart(boat);
 }
 
 bool TFrm::LoadNewChart() {

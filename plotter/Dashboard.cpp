@@ -4,7 +4,11 @@
 // a refresh with nothing new (a mouse move, a fix at anchor) repaints nothing.
 #include "plotter/Dashboard.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "base/DateTime.h"
 #include "base/Rounding.h"
@@ -67,6 +71,102 @@ widgets::TLabel* Label(QWidget* parent, const char* name, const std::string& cap
     return l;
 }
 
+// The dashboard's least box width (the old platform's, in its font) and the room kept inside the
+// boxes: between columns, at the right edge, around the indicator's and the lights' texts.
+constexpr int32_t kBoxWidth = 107;
+constexpr int32_t kGap = 3;
+constexpr int32_t kRightRoom = 4;
+constexpr int32_t kHintPad = 3;
+constexpr int32_t kLightPad = 4;
+
+// The widest texts of the coordinates, and of the figures in thousandths of a mile (six
+// characters, a minus sign for a cross-track error to port); "0" stands for any digit.
+constexpr const char* kLatWidest =
+    "00\xB0"
+    "00.000 N";
+constexpr const char* kLatWidestS =
+    "00\xB0"
+    "00.000 S";
+constexpr const char* kLonWidest =
+    "000\xB0"
+    "00.000 W";
+constexpr const char* kLonWidestE =
+    "000\xB0"
+    "00.000 E";
+constexpr std::initializer_list<const char*> kDistance = {"000000", "-00000"};
+
+// Pixels of the widest of the texts in the font, each "0" standing for any digit.
+int32_t Widest(const widgets::TFont& font, std::initializer_list<std::string> texts) {
+    const QFontMetrics m(widgets::ToQFont(font.Data()));
+    int32_t most = 0;
+    for (const std::string& pattern : texts)
+        for (char d = '0'; d <= '9'; ++d) {
+            std::string t = pattern;
+            std::replace(t.begin(), t.end(), '0', d);
+            const QString q = widgets::ToQt(t);
+            most = std::max({most, static_cast<int32_t>(m.horizontalAdvance(q)),
+                             static_cast<int32_t>(m.boundingRect(q).width())});
+        }
+    return most;
+}
+
+// The date and time as the UTC field shows them, every digit a "0".
+std::string DateTimePattern() {
+    std::string t =
+        base::DateTimeToStr(base::EncodeDate(2000, 12, 28) + base::EncodeTime(23, 59, 59, 0));
+    for (char& c : t)
+        if (c >= '0' && c <= '9') c = '0';
+    return t;
+}
+
+// A row of a dashboard box: the caption on the left (none for the coordinates, names and
+// texts), the value and the unit; Widest is the pixels of the widest text the value shows.
+struct TRow {
+    widgets::TLabel* Caption = nullptr;
+    widgets::TLabel* Value = nullptr;
+    widgets::TLabel* Unit = nullptr;
+    int32_t Widest = 0;
+};
+
+// Adds a row to rows (its labels at the left until PlaceRows puts them in their columns); the
+// value label.
+widgets::TLabel* Add(std::vector<TRow>& rows, QWidget* box, const char* name, const char* design,
+                     int32_t top, const char* caption, const char* hint, const char* unit,
+                     std::initializer_list<const char*> widest) {
+    TRow r;
+    if (caption[0] != 0) r.Caption = Label(box, nullptr, caption, 4, top, hint);
+    r.Value = Label(box, name, design, 6, top, hint);
+    if (unit[0] != 0) r.Unit = Label(box, nullptr, unit, 6, top);
+    r.Widest = Widest(r.Value->Font(), {design});
+    for (const char* t : widest)
+        r.Widest = std::max(r.Widest, Widest(r.Value->Font(), {t}));
+    rows.push_back(r);
+    return r.Value;
+}
+
+// Puts the rows' values in a column right of the widest caption (at valueLeft at least) and the
+// units in a column right of the widest value that has one; values without a caption start at
+// the left. The width the box needs for them.
+int32_t PlaceRows(const std::vector<TRow>& rows, int32_t valueLeft) {
+    for (const TRow& r : rows)
+        if (r.Caption != nullptr) valueLeft = std::max(valueLeft, 4 + r.Caption->Width() + kGap);
+    int32_t unitLeft = 0;
+    for (const TRow& r : rows)
+        if (r.Unit != nullptr) unitLeft = std::max(unitLeft, valueLeft + r.Widest + kGap);
+    int32_t need = 0;
+    for (const TRow& r : rows) {
+        const int32_t left = r.Caption != nullptr ? valueLeft : r.Value->Left();
+        r.Value->SetLeft(left);
+        int32_t right = left + r.Widest;
+        if (r.Unit != nullptr) {
+            r.Unit->SetLeft(unitLeft);
+            right = unitLeft + r.Unit->Width();
+        }
+        need = std::max(need, right + kRightRoom);
+    }
+    return need;
+}
+
 }  // namespace
 
 std::string SteerHint(const markers::TRouteStatus& status) {
@@ -104,58 +204,61 @@ void TFrm::BuildDashboard() {
     ILRteXTE = InfoValue(ILRTEB, "ILRteXTE", "", 194, 44, true);
     Label(ILRTEB, nullptr, "NM ", 240, 1);
 
-    // The GPS box.
-    DBGPSB->SetBounds(2, 2, 107, 112);
-    auto gpsRow = [this](const char* name, const char* design, int32_t top, const char* fixed,
-                         const char* hint, const char* unit) {
-        TLabel* value = Label(DBGPSB, name, design, fixed[0] != 0 ? 34 : 6, top);
-        TLabel* caption = Label(DBGPSB, nullptr, fixed, 4, top, hint);
-        if (fixed[0] == 0) caption->SetHint("");
-        value->SetHint(hint);
-        auto find = [this](TObject* s) { NFBClick(s); };
-        value->OnDblClick = find;
-        caption->OnDblClick = find;
-        if (unit[0] != 0) Label(DBGPSB, nullptr, unit, 90, top)->OnDblClick = find;
-        return value;
-    };
-    DBBLat = gpsRow("DBBLat",
-                    "00\xB0"
-                    "00.000 N",
-                    14, "", "Latitude", "");
-    DBBLong = gpsRow("DBBLong",
-                     "000\xB0"
-                     "00.000 E",
-                     28, "", "Longitude", "");
-    DBBhead = gpsRow("DBBhead", "0.0", 42, "COG", "Course Over Ground", "\xB0");
-    DBBspeed = gpsRow("DBBspeed", "0.0", 56, "SOG", "Speed over ground", "kt");
-    DBBMErr = gpsRow("DBBMErr", "0.0\xB0W", 70, "MagE", "Magnetic error", "");
-    DBBdt = gpsRow("DBBdt", "00/01/01 00:00:00", 90, "", "Universal Time Cordinated", "");
+    // The dashboard's boxes: rows of a caption on the left, the value and a unit, in columns as
+    // wide as the widest text each control can show in the font it is drawn in, so that every
+    // figure, the steering indicator and every light is whole whatever font the system gives.
+    std::vector<TRow> gps;
+    DBBLat = Add(gps, DBGPSB, "DBBLat",
+                 "00\xB0"
+                 "00.000 N",
+                 14, "", "Latitude", "", {kLatWidest, kLatWidestS});
+    DBBLong = Add(gps, DBGPSB, "DBBLong",
+                  "000\xB0"
+                  "00.000 E",
+                  28, "", "Longitude", "", {kLonWidest, kLonWidestE});
+    DBBhead =
+        Add(gps, DBGPSB, "DBBhead", "0.0", 42, "COG", "Course Over Ground", "\xB0", {"000.0"});
+    DBBspeed = Add(gps, DBGPSB, "DBBspeed", "0.0", 56, "SOG", "Speed over ground", "kt", {"000.0"});
+    DBBMErr = Add(gps, DBGPSB, "DBBMErr", "0.0\xB0W", 70, "MagE", "Magnetic error", "",
+                  {"000.0\xB0W",
+                   "000.0\xB0"
+                   "E"});
     Label(DBGPSB, nullptr, "UTC", 4, 84, "Universal Time Cordinated");
-    DBBdt->SetTop(96);
-    DBBdt->Font().SetSize(7);  // date and time within the box's width
+    // The date and time in small type below their caption.
+    DBBdt = Label(DBGPSB, "DBBdt", "00/01/01 00:00:00", 6, 97, "Universal Time Cordinated");
+    DBBdt->Font().SetSize(7);
+    gps.push_back({nullptr, DBBdt, nullptr, Widest(DBBdt->Font(), {DateTimePattern()})});
+    // Every label of the GPS box, as the box itself, finds the boat.
+    for (TLabel* l : DBGPSB->findChildren<TLabel*>())
+        l->OnDblClick = [this](TObject* s) { NFBClick(s); };
 
-    // The route box.
-    DBRTEB->SetBounds(2, 116, 107, 190);
-    auto routeRow = [this](const char* name, const char* design, int32_t top, const char* fixed,
-                           const char* hint, const char* unit) {
-        TLabel* value = Label(DBRTEB, name, design, fixed[0] != 0 ? 40 : 6, top, hint);
-        if (fixed[0] != 0) Label(DBRTEB, nullptr, fixed, 4, top, hint);
-        if (unit[0] != 0) Label(DBRTEB, nullptr, unit, 90, top);
-        return value;
-    };
-    DBRtName = routeRow("DBRtName", "None", 14, "", "Route name", "");
-    DBRteWPID = routeRow("DBRteWPID", "WP: 0", 28, "", "Waypoint Id", "");
-    DBRteCRS = routeRow("DBRteCRS", "000.0", 44, "CRS", "Course", "\xB0");
-    DBRteXTE = routeRow("DBRteXTE", "0.00", 58, "XTE", "Crosstrack Error", "NM");
-    DBRteBRG = routeRow("DBRteBRG", "000.0", 72, "BRG", "Bearing", "\xB0");
-    DBRteRNG = routeRow("DBRteRNG", "0.00", 86, "RNG", "Range to next waypoint", "NM");
-    DBRteTTG = routeRow("DBRteTTG", "00:00:00", 100, "TTG", "Time  to next waypoint", "");
-    DBRteTRNG = routeRow("DBRteTRNG", "0.00", 114, "TRNG", "Total range left", "NM");
-    DBRteTTTG = routeRow("DBRteTTTG", "00:00:00", 128, "TTTG", "Total time left", "");
-    DBRteNEXT = routeRow("DBRteNEXT", "000.0", 142, "NEXT", "Next Bearing", "\xB0");
+    std::vector<TRow> route;
+    // The route's name and a waypoint's text (up to 40 characters) show as far as the box goes.
+    DBRtName = Add(route, DBRTEB, "DBRtName", "None", 14, "", "Route name", "", {"None"});
+    DBRteWPID = Add(route, DBRTEB, "DBRteWPID", "WP: 0", 28, "", "Waypoint Id", "", {});
+    {
+        // "WP: " and the number in bold 10-point type (a waypoint's text is in smaller type).
+        TFont wp;
+        wp.SetSize(10);
+        wp.SetStyle(fsBold);
+        route.back().Widest = Widest(wp, {"WP: 00000", "WP: -00000"});
+    }
+    DBRteCRS = Add(route, DBRTEB, "DBRteCRS", "000.0", 44, "CRS", "Course", "\xB0", {"000.0"});
+    DBRteXTE =
+        Add(route, DBRTEB, "DBRteXTE", "0.00", 58, "XTE", "Crosstrack Error", "NM", kDistance);
+    DBRteBRG = Add(route, DBRTEB, "DBRteBRG", "000.0", 72, "BRG", "Bearing", "\xB0", {"000.0"});
+    DBRteRNG = Add(route, DBRTEB, "DBRteRNG", "0.00", 86, "RNG", "Range to next waypoint", "NM",
+                   kDistance);
+    DBRteTTG = Add(route, DBRTEB, "DBRteTTG", "00:00:00", 100, "TTG", "Time  to next waypoint", "",
+                   {"0000:00:00"});
+    DBRteTRNG =
+        Add(route, DBRTEB, "DBRteTRNG", "0.00", 114, "TRNG", "Total range left", "NM", kDistance);
+    DBRteTTTG = Add(route, DBRTEB, "DBRteTTTG", "00:00:00", 128, "TTTG", "Total time left", "",
+                    {"0000:00:00"});
+    DBRteNEXT =
+        Add(route, DBRTEB, "DBRteNEXT", "000.0", 142, "NEXT", "Next Bearing", "\xB0", {"000.0"});
     DBRteHINT = new TPanel(DBRTEB);
     DBRteHINT->setObjectName("DBRteHINT");
-    DBRteHINT->SetBounds(3, 160, 101, 26);
     DBRteHINT->SetBevelOuter(bvLowered);
     DBRteHINT->Font().SetSize(14);
     DBRteHINT->Font().SetStyle(fsBold);
@@ -164,30 +267,47 @@ void TFrm::BuildDashboard() {
     DBRTEB->SetVisible(false);
 
     // The mark or the cursor.
-    GroupBox2->SetBounds(2, 308, 107, 72);
-    DBClat = Label(GroupBox2, "DBClat",
-                   "00\xB0"
-                   "00.000 N",
-                   6, 14);
-    DBClong = Label(GroupBox2, "DBClong",
-                    "000\xB0"
-                    "00.000 E",
-                    6, 28);
-    DBChead = Label(GroupBox2, "DBChead", "0.0\xB0", 6, 42);
-    DBCspeed = Label(GroupBox2, "DBCspeed", "0.0nm", 6, 56);
+    std::vector<TRow> mark;
+    DBClat = Add(mark, GroupBox2, "DBClat",
+                 "00\xB0"
+                 "00.000 N",
+                 14, "", "", "", {kLatWidest, kLatWidestS});
+    DBClong = Add(mark, GroupBox2, "DBClong",
+                  "000\xB0"
+                  "00.000 E",
+                  28, "", "", "", {kLonWidest, kLonWidestE});
+    DBChead = Add(mark, GroupBox2, "DBChead", "0.0\xB0", 42, "", "", "", {"000.0\xB0"});
+    DBCspeed = Add(mark, GroupBox2, "DBCspeed", "0.0nm", 56, "", "", "", {"00000.0nm"});
 
     // The status lights, each the width of the box.
-    StatBox->SetBounds(2, 382, 107, 62);
-    int32_t top = 14;
+    int32_t lights = 0;
     for (TLabel* light : {DBI_AUTO, DBI_TRACE, DBI_PILOT}) {
         light->SetAutoSize(false);
         light->SetAlignment(taCenter);
-        light->SetBounds(3, top, 101, 14);
+        lights =
+            std::max(lights, Widest(light->Font(), {"AUTOMATIC OFF", "AUTOMATIC ON", "AUTOMATIC ?",
+                                                    "ROUTE EDITOR", "TRACE OFF", "AUTOPILOT OFF"}));
+    }
+
+    // One width for the four boxes: the widest that any of them needs.
+    const int32_t hint = Widest(DBRteHINT->Font(), {">>>>>>>>>>", "<<<<<<<<<<", "____||____"});
+    const int32_t boxWidth =
+        std::max({kBoxWidth, PlaceRows(gps, 34), PlaceRows(route, 40), PlaceRows(mark, 6),
+                  3 + hint + 2 * kHintPad + 3, 3 + lights + 2 * kLightPad + 3});
+    DashBoard->SetWidth(boxWidth + 4);
+    DBGPSB->SetBounds(2, 2, boxWidth, 112);
+    DBRTEB->SetBounds(2, 116, boxWidth, 190);
+    DBRteHINT->SetBounds(3, 160, boxWidth - 6, 26);
+    GroupBox2->SetBounds(2, 308, boxWidth, 72);
+    StatBox->SetBounds(2, 382, boxWidth, 62);
+    int32_t top = 14;
+    for (TLabel* light : {DBI_AUTO, DBI_TRACE, DBI_PILOT}) {
+        light->SetBounds(3, top, boxWidth - 6, 14);
         top += 15;
     }
     DBI_AUTO->SetCaption("AUTOMATIC ?");
     DBI_TRACE->SetCaption("TRACE ?");
-    Button1->SetBounds(76, 2, 30, 20);
+    Button1->SetBounds(boxWidth - 31, 2, 30, 20);
     Button1->BringToFront();
 }
 

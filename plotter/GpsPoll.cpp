@@ -178,22 +178,26 @@ void TGpsPoll::HandleCompleteLine() {
     }
 }
 
-bool TGpsPoll::FindBetterChart() {
+bool TGpsPoll::FindBetterChart(const navcore::TBoatData& boat) {
     try {
-        return navcore::FindBestChart(navcore::BoatData, navcore::CurrentChart);
+        return navcore::FindBestChart(boat, navcore::CurrentChart);
     } catch (const base::Exception&) {
         return false;
     }
 }
 
-bool TGpsPoll::LoadBetterChart() {
+bool TGpsPoll::LoadBetterChart(const navcore::TBoatData& boat) {
     // Each failed load takes a chart out of the choice, so this ends within the register's size.
     const std::size_t tries = navcore::ChartRegList.size() + 1;
     for (std::size_t i = 0; i < tries; ++i) {
-        if (!FindBetterChart() || navcore::CurrentChart.Valid != 1) return false;
+        if (!FindBetterChart(boat) || navcore::CurrentChart.Valid != 1) return false;
         if (LoadNewChart()) return true;
     }
     return false;
+}
+
+bool TGpsPoll::LoadBetterChart() {
+    return LoadBetterChart(navcore::BoatData);
 }
 
 bool TGpsPoll::BestChartCheck() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/ShortString.h"
+#include "navcore/Types.h"
 
 namespace plotter {
 
@@ -86,9 +87,11 @@ class TGpsPoll {
 
     // FindBestChart for the boat (Valid 1 and true when another chart suits it better); a boat
     // state whose look-ahead cannot be computed (a speed far beyond any vessel's) finds none.
-    virtual bool FindBetterChart();
-    // The best chart that can be opened, loaded: true when another chart is shown now. A chart
-    // that cannot be opened is passed over for the next best.
+    virtual bool FindBetterChart(const navcore::TBoatData& boat);
+    // The best chart for the boat that can be opened, loaded: true when another chart is shown
+    // now. A chart that cannot be opened is passed over for the next best.
+    bool LoadBetterChart(const navcore::TBoatData& boat);
+    // The same for the boat, BoatData.
     bool LoadBetterChart();
 
     // Ticks counted towards the next automatic best-chart check; 0 at every chart load.

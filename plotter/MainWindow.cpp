@@ -171,7 +171,7 @@ void TFrm::BuildControls() {
     DashBoard = new TPanel(this);
     DashBoard->setObjectName("DashBoard");
     DashBoard->SetAlign(alRight);
-    DashBoard->SetWidth(111);
+    DashBoard->SetWidth(111);  // at least; BuildDashboard widens it to its widest texts
     DashBoard->OnDblClick = [this](TObject* s) { DashBoardDblClick(s); };
     DashBoard->SetVisible(false);
 

@@ -174,7 +174,7 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     // port and the timer) and CurrentChart names the chart shown again, with Valid 0.
     bool LoadNewChart() override;
     // FindBestChart among the charts that can be opened.
-    bool FindBetterChart() override;
+    bool FindBetterChart(const navcore::TBoatData& boat) override;
     // "&In" (x 3/2), "&Out" (x 2/3) and "&Normal" (1:1), anchored at CursorPoint. "In" beyond
     // kMaxZoomSide and "Out" below kMinZoomSide pixels in either direction are refused and
     // change nothing.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a normal build, a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of each fuzz target. Fails when anything fails.
+# Builds everything and runs every test: a normal build, each benchmark once briefly, a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
+# Fails when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,6 +16,17 @@ ctest --test-dir build --output-on-failure -j"$jobs" -E '^Desktop'
 # The desktop tests drive the real programs on a virtual X display: one at a time, on a quiet
 # machine, so that their windows come up within the waits.
 ctest --test-dir build --output-on-failure -R '^Desktop'
+echo "== benchmarks, once each"
+# Each benchmark once and briefly, so that one that crashes, stops on a box or hangs (ended by
+# the timeout) fails here.
+for b in build/tools/bench/bench_*; do
+    [ -x "$b" ] || continue
+    echo "-- $(basename "$b")"
+    if ! timeout 300 "$b" --benchmark_min_time=0.001; then
+        echo "$(basename "$b") failed" >&2
+        exit 1
+    fi
+done
 
 echo "== build with sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=ON -DKELVANE_BENCH=OFF

@@ -330,6 +330,35 @@ TEST_F(ChartChoice, BestChartAtTheCursor) {
     EXPECT_EQ(navcore::CurrentChart.Name, "alpha overview");
 }
 
+// The best chart at the place cannot be opened: the next best that covers the place is loaded
+// and placed, as the automatic choice does; the one passed over is said once.
+TEST_F(ChartChoice, BestChartAtTheCursorGoesOnToTheBestChartThatOpens) {
+    // A 1:10000 plan of the harbour's middle, scoring above Harbour, with no picture in its file.
+    home->Write("CHARTS/PLAN.BMP", "a text file of some length, and no picture in it");
+    StartFour({"Harbour plan=PLAN.BMP;10000;05025000N;00125000W;05020000N;00115000W;"});
+    // The overview shown, scrolled up by 300; the place at chart pixel (500, 700), window point
+    // (500, 400), lies on the plan and on Harbour (as in BestChartAtTheCursor).
+    Load("alpha overview");
+    frm->Map->SetTop(-300);
+    frm->UtilSync();
+    CursorPoint = {500, 700};
+    frm->FindBest1->Click();
+    EXPECT_EQ(frm->Caption(), "Kelvane - [Harbour. 1:25000]");
+    EXPECT_EQ(navcore::CurrentChart.Name, "Harbour");
+    EXPECT_EQ(frm->Map->Left(), 500 - 501);
+    EXPECT_EQ(frm->Map->Top(), 400 - 602);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].Text.rfind("Cannot open the chart Harbour plan (", 0), 0u)
+        << dialogs.asked[0].Text;
+
+    // Asked again at the same place: Harbour is the best that opens, nothing more is said.
+    frm->FindBest1->Click();
+    EXPECT_EQ(navcore::CurrentChart.Name, "Harbour");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.asked.size(), 1u);
+}
+
 // --- Automatic mode
 // -------------------------------------------------------------------------------
 

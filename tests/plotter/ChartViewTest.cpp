@@ -563,13 +563,16 @@ TEST_F(ChartView, UsableAreaLeavesOutTheDashboardAndTheInfoLine) {
     Load("Harbour");
     ASSERT_EQ(frm->ClientWidth(), 800);
     ASSERT_EQ(frm->ClientHeight(), 600);
+    // The dashboard is as wide as its widest texts need in the system's font, 111 at least.
+    const int16_t beside = static_cast<int16_t>(800 - frm->DashBoard->Width());
+    ASSERT_LE(beside, 800 - 111);
     const struct {
         bool dashboard, infoLine;
         int16_t w, h, lookAhead;
     } cases[] = {
         {false, true, 800, 585, 195},
-        {true, true, 689, 585, 195},
-        {true, false, 689, 600, 200},
+        {true, true, beside, 585, 195},
+        {true, false, beside, 600, 200},
         {false, false, 800, 600, 200},
     };
     for (const auto& c : cases) {

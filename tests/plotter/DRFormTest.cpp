@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ class DRFormFixture : public ::testing::Test {
         plotter::ResetPlotState();
         platform::FlushPrivateProfileCache();
         home = std::make_unique<kvtest::TempHome>();
+        // The default chart and trace directories, so that no box says one is missing.
+        std::filesystem::create_directories(home->Path("CHARTS"));
+        std::filesystem::create_directories(home->Path("TRACES"));
         // No port: the ticks fall back to dead reckoning.
         home->Write("KELVANE.INI", "[Program Setup]\r\nCom Port=0\r\n");
         frm = std::make_unique<TFrm>();

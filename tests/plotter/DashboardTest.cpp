@@ -1,22 +1,26 @@
 // The dashboard and the info line on the offscreen platform: the texts of a followed leg, the
 // steering indicator against the magnetic course, the status lights, the end of a route, the
-// swap of the two displays, the UTC field before the first fix, and a refresh with nothing new
-// that repaints nothing.
+// swap of the two displays, the UTC field before the first fix, a refresh with nothing new that
+// repaints nothing, and what a double-click on each part of the dashboard runs.
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "PlotterTestKit.h"
 #include "base/DateTime.h"
 #include "markers/RouteControl.h"
+#include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/NavMath.h"
 #include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
+#include "widgets/Kit.h"
 
 namespace {
 
@@ -314,6 +318,196 @@ TEST_F(Dashboard, ARefreshWithNothingNewRepaintsNothing) {
         Paint();
         EXPECT_GT(counter.paints, 0);
     }
+}
+
+// Every label of the dashboard and the steering indicator show their whole texts at the widest
+// values they can hold, in the font the system draws them in, at the window's least size: each
+// text fits its control, inside its box, clear of the other labels, and the boxes inside the
+// dashboard.
+TEST_F(Dashboard, EveryTextIsWholeAtTheWidestValues) {
+    Start();
+    frm->SetWidth(300);
+    frm->SetHeight(200);
+    frm->FormResize(frm.get());
+    Follow();
+    plotter::TFrm& f = *frm;
+    Paint();
+
+    auto check = [&](const std::string& state) {
+        SCOPED_TRACE(state);
+        QWidget* dash = f.DashBoard;
+        ASSERT_TRUE(dash->isVisible());
+        EXPECT_LE(dash->x() + dash->width(), f.ClientWidth());
+        for (auto* box : dash->findChildren<widgets::TGroupBox*>()) {
+            if (!box->isVisible()) continue;
+            EXPECT_GE(box->x(), 0) << box->objectName().toStdString();
+            EXPECT_LE(box->x() + box->width(), dash->width()) << box->objectName().toStdString();
+            EXPECT_LE(box->y() + box->height(), dash->height()) << box->objectName().toStdString();
+            const QList<widgets::TLabel*> labels = box->findChildren<widgets::TLabel*>();
+            auto textRect = [](widgets::TLabel* l) {
+                const int w = l->fontMetrics().horizontalAdvance(l->text());
+                const int left =
+                    l->alignment() & Qt::AlignHCenter ? l->x() + (l->width() - w) / 2 : l->x();
+                return QRect(left, l->y(), w, l->fontMetrics().height());
+            };
+            for (widgets::TLabel* l : labels) {
+                if (!l->isVisible() || l->text().isEmpty()) continue;
+                const std::string what = l->text().toStdString();
+                const QRect t = textRect(l);
+                EXPECT_LE(t.width(), l->width()) << what;
+                EXPECT_GE(t.left(), 1) << what;
+                EXPECT_LE(t.right(), box->width() - 2) << what << " in " << box->width();
+                EXPECT_LE(l->y() + l->height(), box->height()) << what;
+                for (widgets::TLabel* other : labels) {
+                    if (other == l || !other->isVisible() || other->text().isEmpty()) continue;
+                    EXPECT_FALSE(t.intersects(textRect(other)))
+                        << what << " runs into " << other->text().toStdString();
+                }
+            }
+        }
+        const QString hint = widgets::ToQt(f.DBRteHINT->Caption());
+        EXPECT_LE(f.DBRteHINT->fontMetrics().horizontalAdvance(hint),
+                  f.DBRteHINT->contentsRect().width())
+            << f.DBRteHINT->Caption();
+        EXPECT_LE(f.DBRteHINT->x() + f.DBRteHINT->width(), f.DBRTEB->width() - 2);
+    };
+
+    // The boat at the widest coordinates, course, speed and variation, at the last second of a
+    // day; the mark at the farthest distance.
+    navcore::BoatData.Lat = -5399999;
+    navcore::BoatData.Lon = -10799999;
+    navcore::BoatData.Course = navcore::DegToRad(359.9L);
+    navcore::BoatData.Speed = 99.9L;
+    navcore::BoatData.Variation = navcore::DegToRad(-179.9L);
+    navcore::BoatData.FixTime = base::EncodeDate(2026, 12, 28) + base::EncodeTime(23, 59, 59, 0);
+    f.ShowBoat();
+    plotter::MarkLatText = navcore::CoordText(5399999, true);
+    plotter::MarkLonText = navcore::CoordText(10799999, false);
+    plotter::MarkBrgText = "359.9\xB0";
+    plotter::MarkDistText = "10800.0nm";
+    // The longest figures of the leg: six characters of thousandths, hours of four digits.
+    f.RouteStatus.RNG = 112585000;
+    f.RouteStatus.TRNG = 999999000;
+    f.RouteStatus.XTE = -99999000;
+    f.RouteStatus.TTG = 1876 * 3600 + 21 * 60 + 13;
+    f.RouteStatus.TTTG = 9999 * 3600 + 59 * 60 + 59;
+    f.RouteStatus.BRG = navcore::DegToRad(359.9L);
+    f.RouteStatus.CRS = navcore::DegToRad(359.9L);
+    f.RouteStatus.NEXT = navcore::DegToRad(359.9L);
+    f.RouteStatus.WPID = 32767;
+    navcore::AutoScrollOn = false;
+    f.TraceStart1->SetChecked(false);
+    f.ShowInfo();
+    ASSERT_EQ(f.DBRteRNG->Caption(), "112585");
+    ASSERT_EQ(f.DBRteTTG->Caption(), "1876:21:13");
+    ASSERT_EQ(f.DBRteTTTG->Caption(), "9999:59:59");
+    ASSERT_EQ(f.DBRteWPID->Caption(), "WP: 32767");
+    ASSERT_EQ(f.DBI_PILOT->Caption(), "AUTOPILOT OFF");
+    check("widest figures");
+
+    // The steering indicator at every side and the lights in every state.
+    f.RouteStatus.RNG = 6000;
+    navcore::BoatData.Course = 0;
+    navcore::BoatData.Variation = 0;
+    f.RouteStatus.BRG = 0;
+    for (int32_t xte : {-99999000, -40, -15, 0, 15, 40, 99999000}) {
+        f.RouteStatus.XTE = xte;
+        f.ShowInfo();
+        check(f.DBRteHINT->Caption());
+    }
+    ASSERT_EQ(f.DBRteHINT->Caption(), "<<<<<<<<<<");
+    f.RouteEditing = true;
+    f.ShowInfo();
+    ASSERT_EQ(f.DBI_AUTO->Caption(), "ROUTE EDITOR");
+    check("route editor");
+}
+
+// A double-click as the user makes it: at window point p, on the widget shown there.
+QWidget* DoubleClickAt(QWidget* window, QPoint p) {
+    QWidget* target = window->childAt(p);
+    if (target == nullptr) return nullptr;
+    QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(window, p));
+    return target;
+}
+
+// A window point on w's own surface, where none of its children is shown.
+QPoint Bare(QWidget* window, QWidget* w) {
+    for (int y = w->height() - 3; y > 0; --y)
+        for (int x = 3; x < w->width() - 3; ++x) {
+            const QPoint p = w->mapTo(window, QPoint(x, y));
+            if (window->childAt(p) == w) return p;
+        }
+    ADD_FAILURE() << w->objectName().toStdString() << " has no bare surface";
+    return {};
+}
+
+// Every label of the GPS box, and the box itself, runs Find Boat on a double-click; the
+// dashboard's surface and the route box's ask to deactivate the route; each status light
+// switches its function; the mark box runs nothing.
+TEST_F(Dashboard, DoubleClicksOnTheDashboard) {
+    Start();
+    Follow();
+    kvtest::DialogRecorder dialogs;
+    dialogs.answer = widgets::mrNo;
+    navcore::BoatData.FixTime = base::EncodeDate(2026, 6, 1) + base::EncodeTime(12, 35, 19, 0);
+    frm->ShowBoat();
+    plotter::TFrm& f = *frm;
+    QWidget* window = frm.get();
+
+    // Find Boat shows the boat where it is now: its readout follows a moved boat.
+    int32_t lat = 4000;
+    auto findsTheBoat = [&](QWidget* w, QPoint p) {
+        SCOPED_TRACE(w->objectName().isEmpty() ? w->property("text").toString().toStdString()
+                                               : w->objectName().toStdString());
+        navcore::BoatData.Lat = ++lat;
+        QWidget* hit = DoubleClickAt(window, p);
+        EXPECT_EQ(hit, w) << "covered by " << (hit ? hit->metaObject()->className() : "nothing");
+        EXPECT_EQ(plotter::BoatLatText.str(), navcore::CoordText(lat, true));
+        EXPECT_TRUE(dialogs.asked.empty());
+    };
+    const QList<widgets::TLabel*> gpsLabels = frm->DBGPSB->findChildren<widgets::TLabel*>();
+    for (widgets::TLabel* value : {f.DBBLat, f.DBBLong, f.DBBhead, f.DBBspeed, f.DBBMErr, f.DBBdt})
+        EXPECT_TRUE(gpsLabels.contains(value)) << value->objectName().toStdString();
+    for (widgets::TLabel* l : gpsLabels) {
+        EXPECT_FALSE(l->Caption().empty()) << "a label that shows nothing";
+        findsTheBoat(l, l->mapTo(window, l->rect().center()));
+    }
+    findsTheBoat(frm->DBGPSB, Bare(window, frm->DBGPSB));
+
+    // Nothing of the mark box runs Find Boat or asks.
+    for (widgets::TLabel* l : frm->GroupBox2->findChildren<widgets::TLabel*>()) {
+        const std::string before = plotter::BoatLatText.str();
+        navcore::BoatData.Lat = ++lat;
+        DoubleClickAt(window, l->mapTo(window, l->rect().center()));
+        EXPECT_EQ(plotter::BoatLatText.str(), before) << l->objectName().toStdString();
+    }
+    EXPECT_TRUE(dialogs.asked.empty());
+
+    for (QWidget* w : std::initializer_list<QWidget*>{frm->DashBoard, frm->DBRTEB}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        dialogs.asked.clear();
+        EXPECT_EQ(DoubleClickAt(window, Bare(window, w)), w);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].Text, "Deactivate Route");
+        EXPECT_TRUE(frm->RouteControl->Following) << "answered no";
+    }
+
+    dialogs.asked.clear();
+    const struct {
+        widgets::TLabel* light;
+        std::function<bool()> on;
+    } lights[] = {
+        {frm->DBI_AUTO, [] { return navcore::AutoScrollOn; }},
+        {frm->DBI_TRACE, [this] { return frm->TraceStart1->Checked(); }},
+        {frm->DBI_PILOT, [this] { return frm->AutoPilot1->Checked(); }},
+    };
+    for (const auto& c : lights) {
+        SCOPED_TRACE(c.light->objectName().toStdString());
+        const bool before = c.on();
+        EXPECT_EQ(DoubleClickAt(window, c.light->mapTo(window, c.light->rect().center())), c.light);
+        EXPECT_NE(c.on(), before);
+    }
+    EXPECT_TRUE(dialogs.asked.empty());
 }
 
 }  // namespace

@@ -33,6 +33,30 @@ inline widgets::DialogAnswerHook UnexpectedBoxHook() {
     };
 }
 
+// A box that a test left queued (posted for the event loop, not shown yet) would pop up in a
+// later test of the same program. At the end of every test the boxes still queued are delivered
+// here instead: each fails the test that left it, with its text, and is cancelled.
+class QueuedBoxCheck : public ::testing::EmptyTestEventListener {
+  public:
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (QCoreApplication::instance() == nullptr) return;
+        const widgets::DialogAnswerHook answer = widgets::GetDialogAnswerHook();
+        std::vector<widgets::DialogRequest> left;
+        widgets::SetDialogAnswerHook([&left](const widgets::DialogRequest& r) {
+            left.push_back(r);
+            return widgets::mrCancel;
+        });
+        QCoreApplication::sendPostedEvents();
+        widgets::SetDialogAnswerHook(answer);
+        for (const widgets::DialogRequest& r : left)
+            ADD_FAILURE() << "box left queued \"" << r.Caption << "\": " << r.Text;
+    }
+};
+inline const bool kQueuedBoxCheck = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new QueuedBoxCheck);
+    return true;
+}();
+
 // The one application object of the test program. Until a test answers boxes itself (a
 // DialogRecorder), an unexpected box fails it; the recorder puts that answer back when it goes.
 inline widgets::TApplication& App() {

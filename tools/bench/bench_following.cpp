@@ -111,7 +111,9 @@ struct Window {
         dir = (fs::temp_directory_path() / ("kv-bench-following-" + std::to_string(getpid())))
                   .string() +
               "/";
-        fs::create_directories(dir);
+        // The default chart and trace directories, so that no box says one is missing.
+        fs::create_directories(dir + "CHARTS");
+        fs::create_directories(dir + "TRACES");
         std::ofstream(dir + "KELVANE.INI", std::ios::binary)
             << "[Program Setup]\r\nAutoP Upd=20\r\nAutoP Msg=2\r\n[Program State]\r\nDashboard="
             << (dashboard ? 1 : 0) << "\r\nShow Trace=0\r\n";
