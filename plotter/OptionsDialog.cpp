@@ -238,26 +238,45 @@ TSetupValues TSetupFrm::ReadFields() {
         field->setFocus();
         throw base::EConvertError(text);
     };
+    // A number typed beyond a spin field's range is refused, never read as the nearest bound; a
+    // text that is no whole number reads as the least value, as a spin edit reads it.
+    auto whole = [&fail](widgets::TSpinEdit* field, const std::string& page,
+                         const std::string& name, const std::string& unit) {
+        int32_t v = 0;
+        if (base::TryStrToInt(field->Text(), v) && (v < field->MinValue() || v > field->MaxValue()))
+            fail(field, page,
+                 name + ": \"" + field->Text() + "\" is not allowed; type " + unit + " from " +
+                     std::to_string(field->MinValue()) + " to " +
+                     std::to_string(field->MaxValue()) + ".");
+        return field->Value();
+    };
     // Without a choice the port stays as it is (a COM5 to COM9 of the settings file, say).
     v.ComPort =
         ComBox->ItemIndex() >= 0 ? static_cast<int16_t>(ComBox->ItemIndex()) : navcore::ComPort;
-    v.ShowTime = static_cast<int16_t>(UpdInrvl->Value());
+    v.ShowTime =
+        static_cast<int16_t>(whole(UpdInrvl, "Display", "Boat, Update Interval", "seconds"));
     v.ShowRings = RingOn->Checked();
     v.ShowDashboard = DashOn->Checked();
     v.AutoOffset = AheadOn->Checked();
-    v.RoutePreload = static_cast<int16_t>(RtePreTime->Value());
-    v.RouteForce = MetresToThou(RteForce->Value());
+    v.RoutePreload =
+        static_cast<int16_t>(whole(RtePreTime, "Route", "Next Waypoint, Pre-Load", "seconds"));
+    v.RouteForce = MetresToThou(whole(RteForce, "Route", "Next Waypoint, Force Load", "metres"));
     if (!IsPilotTalker(NMEA_ID->Text()))
         fail(NMEA_ID, "Comm",
              "Autopilot, NMEA Id: \"" + NMEA_ID->EditText() +
                  "\" is not two capital letters; type the talker, GP for a GPS.");
     v.UnitId = NMEA_ID->Text();
     v.AutoPMsg = static_cast<uint16_t>(AP_TYPE->ItemIndex());
-    v.AutoPUpd = static_cast<uint16_t>(AP_INTER->Value());
-    v.AutoPXTEAmp = static_cast<uint16_t>(AP_XTEAMP->Value());
-    v.TraceTime = static_cast<uint16_t>(TraceT->Value());
-    v.TraceDistance = MetresToThou(TraceD->Value());
-    v.TraceCompDev = navcore::DegToRad(TraceC->Value());
+    v.AutoPUpd =
+        static_cast<uint16_t>(whole(AP_INTER, "Comm", "Autopilot, Update Interval", "seconds"));
+    v.AutoPXTEAmp =
+        static_cast<uint16_t>(whole(AP_XTEAMP, "Comm", "Autopilot, XTE Ampl. factor", "percent"));
+    v.TraceTime = static_cast<uint16_t>(
+        whole(TraceT, "Logg + Trace", "Trace Interval, Min. Time", "seconds"));
+    v.TraceDistance =
+        MetresToThou(whole(TraceD, "Logg + Trace", "Trace Interval, Min. Distance", "metres"));
+    v.TraceCompDev =
+        navcore::DegToRad(whole(TraceC, "Logg + Trace", "Trace Interval, Compass Chg.", "degrees"));
     v.RouteInfobox = RteBox->Checked();
     v.WarningSound = Sound->Checked();
     v.BoatColor = static_cast<int16_t>(BColor->ForegroundIndex());

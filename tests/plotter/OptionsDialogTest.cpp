@@ -2,6 +2,8 @@
 // the conversions and clamps, all-or-nothing saving, Cancel, the port, and the settings applied.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -362,6 +364,52 @@ TEST_F(OptionsFixture, AFieldThatDoesNotConvertChangesNothingAndKeepsTheDialogOp
         EXPECT_EQ(navcore::DefaultSpeed.Value(), 10.0L);
         EXPECT_EQ(home->Read("KELVANE.INI"), before);
         EXPECT_EQ(plotter::ComState, 1) << "the port is untouched";
+    }
+}
+
+// A number typed beyond a spin field's range is refused naming the field, on the field's page;
+// it is never read as the nearest bound ("4000" s is not 60 s) and nothing is saved.
+TEST_F(OptionsFixture, ANumberTypedBeyondASpinFieldsRangeIsRefused) {
+    Start("[Program Setup]\r\nShow Time=5\r\nTrace Time=60\r\n");
+    const std::string before = home->Read("KELVANE.INI");
+    const struct {
+        widgets::TSpinEdit* TSetupFrm::*field;
+        const char* typed;
+        int page;
+        const char* message;
+    } cases[] = {
+        {&TSetupFrm::UpdInrvl, "4000", 0,
+         "Boat, Update Interval: \"4000\" is not allowed; type seconds from 1 to 60."},
+        {&TSetupFrm::RteForce, "9000", 1,
+         "Next Waypoint, Force Load: \"9000\" is not allowed; type metres from 5 to 500."},
+        {&TSetupFrm::AP_XTEAMP, "1", 2,
+         "Autopilot, XTE Ampl. factor: \"1\" is not allowed; type percent from 5 to 500."},
+        {&TSetupFrm::TraceT, "36000", 3,
+         "Trace Interval, Min. Time: \"36000\" is not allowed; type seconds from 1 to 3600."},
+        {&TSetupFrm::TraceC, "45", 3,
+         "Trace Interval, Compass Chg.: \"45\" is not allowed; type degrees from 1 to 30."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.asked.clear();
+        int pageShown = -1;
+        Options([&](TSetupFrm& d) {
+            widgets::TSpinEdit* field = d.*c.field;
+            d.TabbedNotebook1->SetPageIndex(c.page);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, c.typed);
+            EXPECT_EQ(field->Text(), c.typed);
+            d.Button1->Click();
+            pageShown = d.TabbedNotebook1->PageIndex();
+        });
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(pageShown, c.page);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].Text, c.message);
+        EXPECT_EQ(navcore::ShowTime, 5);
+        EXPECT_EQ(navcore::TraceTime, 60);
+        EXPECT_EQ(home->Read("KELVANE.INI"), before);
     }
 }
 
