@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "navcore/Coords.h"
 #include "navcore/Globals.h"
 #include "navcore/IniFile.h"
 #include "navcore/RouteRegister.h"
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             navcore::IniReadString(navcore::kRouteRegSection, key, "", navcore::RouteRegFileName);
         if (!navcore::IsRouteFileName(key)) {
             Check(reported < routes.Skipped().size() &&
-                  routes.Skipped()[reported].rfind(key + ": ", 0) == 0);
+                  routes.Skipped()[reported].rfind(navcore::ShownText(key) + ": ", 0) == 0);
             ++reported;
         } else if (value.empty()) {
             ++empty;
