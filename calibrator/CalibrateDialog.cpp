@@ -21,6 +21,7 @@ TMaskEdit* MakeCoordField(QWidget* parent, int32_t left, int32_t top, const std:
 
 int32_t ReadCoordField(const TMaskEdit& field, bool isLat, const std::string& fieldName) {
     try {
+        widgets::RequireComplete(field.EditMask(), field.Text(), fieldName);
         return navcore::UnpackCoord(navcore::TypedTextToPacked(field.Text(), isLat, fieldName));
     } catch (const base::EConvertError& e) {
         const std::string message = e.Message();

@@ -11,6 +11,7 @@
 #include "navcore/NavMath.h"
 #include "plotter/MainWindow.h"
 #include "widgets/Dialogs.h"
+#include "widgets/MaskEdit.h"
 
 namespace plotter {
 
@@ -27,6 +28,7 @@ constexpr const char* kCoordMask =
 // field.
 int32_t TypedCoord(const std::string& text, bool isLat, const std::string& field) {
     try {
+        widgets::RequireComplete(kCoordMask, text, field);
         return navcore::UnpackCoord(navcore::TypedTextToPacked(text, isLat, field));
     } catch (const base::EConvertError& e) {
         const std::string message = e.what();

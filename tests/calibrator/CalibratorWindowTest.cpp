@@ -299,7 +299,9 @@ TEST_F(TarnicTest, TypedCoordinateWithBlanksShowsTheConversionError) {
     frm->MCal->Click();
     EXPECT_TRUE(openAfterApply);
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].Text, "Marker 2 latitude: '00  0' is not a valid integer value.");
+    EXPECT_EQ(dialogs[0].Text,
+              "Marker 2 latitude: '047\xB0"
+              "00.__0 N' is not complete.");
     EXPECT_EQ(dialogs[0].Caption, "Calibrate");
     EXPECT_EQ(calibrator::CalFrm->Applied, 0);
     // Marker 1's latitude, typed before the failing field, is not taken either.

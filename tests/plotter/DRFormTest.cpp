@@ -318,6 +318,35 @@ TEST_F(DRFormFixture, RefusedInputChangesNothing) {
     EXPECT_EQ(navcore::BoatData.Speed.Value(), 99);
 }
 
+// A position left half-typed is refused as incomplete, with what the field shows: never read as
+// if its blanks were not there.
+TEST_F(DRFormFixture, AHalfTypedPositionIsRefusedAsIncomplete) {
+    PlaceBoat(45, 5);
+    Open();
+    const struct {
+        const char* lat;
+        const char* lon;
+        const char* message;
+    } cases[] = {
+        {"05 00000N", "00500000E",
+         "Latitude: '05_\xB0"
+         "00.000 N' is not complete."},
+        {"05000000N", "005000 0E",
+         "Longitude: '005\xB0"
+         "00.0_0 E' is not complete."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        dialogs.asked.clear();
+        form->DRLat->SetText(c.lat);
+        form->DRLong->SetText(c.lon);
+        form->Button2->Click();
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].Text, c.message);
+        EXPECT_EQ(navcore::BoatData.Lat, 3600000);
+    }
+}
+
 TEST_F(DRFormFixture, ClosingDropsWhatDoesNotConvertAndKeepsThePreviousValues) {
     PlaceBoat(0, 0);
     Open();
