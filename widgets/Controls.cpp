@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -596,10 +597,12 @@ TColor TImage::ColourAt(int32_t x, int32_t y, QSize size) {
 void TImage::SetAutoSize(bool a) {
     autoSize_ = a;
     if (a && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
+    UpdateOpaque();
 }
 
 void TImage::SetStretch(bool s) {
     stretch_ = s;
+    UpdateOpaque();
     Invalidate();
 }
 
@@ -607,7 +610,19 @@ void TImage::PictureChanged() {
     ink_.clear();
     shrunk_ = QImage();
     if (autoSize_ && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
+    UpdateOpaque();
     Invalidate();
+}
+
+void TImage::UpdateOpaque() {
+    const QImage& img = picture_.Image();
+    setAttribute(Qt::WA_OpaquePaintEvent,
+                 !img.isNull() && !img.hasAlphaChannel() && ShownSize() == size());
+}
+
+void TImage::resizeEvent(QResizeEvent* e) {
+    TControlOf<QWidget>::resizeEvent(e);
+    UpdateOpaque();
 }
 
 void TImage::paintEvent(QPaintEvent* e) {
@@ -713,27 +728,44 @@ void PaintSurface::Invalidate() {
     needPaint_ = true;
 }
 
-void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
-    if (needPaint_) {
-        needPaint_ = false;
-        ops_.clear();
-        inPaint_ = true;
-        try {
-            onPaint();
-        } catch (...) {
-            // Not from inside a paint event: the error box comes right after it.
-            std::exception_ptr e = std::current_exception();
-            QTimer::singleShot(0, [e] { ShowException(e); });
-        }
-        inPaint_ = false;
+void PaintSurface::Record(const std::function<void()>& onPaint) {
+    needPaint_ = false;
+    ops_.clear();
+    inPaint_ = true;
+    try {
+        onPaint();
+    } catch (...) {
+        // Not from inside a paint event: the error box comes right after it.
+        std::exception_ptr e = std::current_exception();
+        QTimer::singleShot(0, [e] { ShowException(e); });
     }
+    inPaint_ = false;
+}
+
+QRegion PaintSurface::Drawn() const {
+    QRegion r;
+    for (const DrawOp& op : ops_)
+        r += OpBounds(op);
+    return r;
+}
+
+QRegion PaintSurface::Redraw(const std::function<void()>& onPaint) {
+    QRegion changed = Drawn();
+    Record(onPaint);
+    return changed + Drawn();
+}
+
+void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
+    if (needPaint_) Record(onPaint);
     if (ops_.empty()) return;
     QPainter p(w_);
     // Clipped to what is exposed: an inverting figure works on a mask of its bounds within it,
-    // not of its whole size (a range ring of a zoomed chart spans thousands of pixels).
-    p.setClipRect(e->rect());
+    // not of its whole size (a range ring of a zoomed chart spans thousands of pixels). What lies
+    // wholly beside it is not painted at all.
+    const QRect exposed = e->rect();
+    p.setClipRect(exposed);
     for (const DrawOp& op : ops_)
-        PaintOp(p, op);
+        if (OpBounds(op).intersects(exposed)) PaintOp(p, op);
 }
 
 TPaintBox::TPaintBox(QWidget* parent)
@@ -743,6 +775,13 @@ void TPaintBox::Invalidate() {
     surface_.Invalidate();
     update();
     detail::InvalidateAbove(this);
+}
+
+void TPaintBox::Redraw() {
+    const QRegion changed = surface_.Redraw([this] {
+        if (OnPaint) OnPaint(this);
+    });
+    if (!changed.isEmpty()) repaint(changed & rect());
 }
 
 void TPaintBox::paintEvent(QPaintEvent* e) {

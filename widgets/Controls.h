@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -366,9 +367,13 @@ class TImage : public TControlOf<QWidget> {
 
   protected:
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
   private:
     friend class ImageInkTarget;
+    // A picture without transparency that covers the whole control paints every pixel of it:
+    // then nothing beneath it (the parent's background) is filled before it paints.
+    void UpdateOpaque();
     // One drawing kept as ink: the operation in the pixels of a picture of RefSize.
     struct Ink {
         DrawOp Op;
@@ -407,12 +412,18 @@ class PaintSurface : public CanvasTarget {
     explicit PaintSurface(QWidget* w) : w_(w) {}
     void Apply(const DrawOp& op) override;
     TColor PixelAt(int32_t x, int32_t y) override;
-    // Called from the widget's paintEvent: runs onPaint if invalidated, then replays.
+    // Called from the widget's paintEvent: runs onPaint if invalidated, then replays what lies in
+    // the part exposed.
     void Paint(QPaintEvent* e, const std::function<void()>& onPaint);
     void Invalidate();
+    // Drops the recording and runs onPaint at once; returns where the old or the new recording
+    // draws (what a repaint must cover).
+    QRegion Redraw(const std::function<void()>& onPaint);
     size_t RecordedOps() const { return ops_.size(); }
 
   private:
+    void Record(const std::function<void()>& onPaint);
+    QRegion Drawn() const;
     QWidget* w_;
     std::vector<DrawOp> ops_;
     bool needPaint_ = true;
@@ -427,6 +438,9 @@ class TPaintBox : public TControlOf<QWidget> {
     TCanvas& Canvas() { return canvas_; }
     TFont& Font() { return canvas_.Font(); }
     void Invalidate() override;
+    // Runs OnPaint at once and repaints at once only where the old or the new drawing lies: a
+    // drawing that moves costs its own pixels, not the box's.
+    void Redraw();
     size_t RecordedOps() const { return surface_.RecordedOps(); }
     TNotifyEvent OnPaint;
 
