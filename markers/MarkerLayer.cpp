@@ -107,6 +107,7 @@ TMarkerLayer::~TMarkerLayer() {
 void TMarkerLayer::RouteGone() {
     route_ = nullptr;
     captured_ = nullptr;
+    layer_.Reset();
     update();
 }
 
@@ -123,10 +124,13 @@ void TMarkerLayer::InvalidateOverlay() {
 }
 
 void TMarkerLayer::Dirty(const TMarkRect& r) {
-    if (dirtyCount_ < kMaxDirtyRects)
+    if (dirtyCount_ < kMaxDirtyRects) {
         update(r.Left, r.Top, r.Width, r.Height);
-    else if (dirtyCount_ == kMaxDirtyRects)
+        if (layer_.Valid()) stale_ += QRect(r.Left, r.Top, r.Width, r.Height);
+    } else if (dirtyCount_ == kMaxDirtyRects) {
         update();
+        layer_.Reset();
+    }
     ++dirtyCount_;
 }
 
@@ -152,10 +156,43 @@ Tmark* TMarkerLayer::MarkerAt(int32_t x, int32_t y) const {
     return best;
 }
 
+void TMarkerLayer::DrawMarkers(const QRect& r) {
+    std::vector<const Tmark*> shown;
+    for (const Tmark* m = route_->FirstMark; m; m = m->Next)
+        if (m->Visible() && r.intersects(QRect(m->Left(), m->Top(), m->Width(), m->Height())))
+            shown.push_back(m);
+    std::sort(shown.begin(), shown.end(),
+              [](const Tmark* a, const Tmark* b) { return a->ZOrder() < b->ZOrder(); });
+    for (const Tmark* m : shown)
+        layer_.Draw(MarkerOp(*m));
+}
+
 void TMarkerLayer::paintEvent(QPaintEvent* e) {
     dirtyCount_ = 0;
-    const QRect area = e->rect();
-    if (!route_) return;
+    const QRect area = e->rect() & rect();
+    if (!route_ || area.isEmpty()) return;
+    if (route_->Count >= static_cast<int32_t>(widgets::InkLayer::kWorthFrom)) {
+        if (!layer_.Covers(area)) {
+            layer_.Begin(area, visibleRegion().boundingRect(), rect());
+            layer_.Open();
+            DrawMarkers(rect());
+            layer_.Close();
+        } else {
+            // The markers that changed drawn anew, each part with every marker that touches it.
+            for (const QRect& r : stale_) {
+                layer_.Clear(r);
+                layer_.Open(r);
+                DrawMarkers(r);
+                layer_.Close();
+            }
+        }
+        stale_ = QRegion();
+        QPainter p(this);
+        layer_.Paint(p, area);
+        return;
+    }
+    layer_.Reset();
+    stale_ = QRegion();
     std::vector<const Tmark*> shown;
     for (const Tmark* m = route_->FirstMark; m; m = m->Next)
         if (m->Visible() && area.intersects(QRect(m->Left(), m->Top(), m->Width(), m->Height())))
@@ -170,6 +207,7 @@ void TMarkerLayer::paintEvent(QPaintEvent* e) {
 
 bool TMarkerLayer::eventFilter(QObject* watched, QEvent* e) {
     if (watched == parentWidget() && e->type() == QEvent::Resize) {
+        layer_.Reset();
         setGeometry(0, 0, parentWidget()->width(), parentWidget()->height());
         return false;
     }

@@ -244,68 +244,95 @@ kvtest::BmpLayout DetailedChart(int32_t w, int32_t h) {
 
 // While a route is followed, after fixes, a zoom, a scroll and a chart change the window shows
 // pixel for pixel what a full repaint of it shows: the chart, the trace, the legs, the markers,
-// the boat, its heading line and rings.
+// the boat, its heading line and rings; for a short route and trace and for long ones (kept drawn
+// in layers).
 TEST_F(ChartPaint, AfterFixesTheWindowEqualsAFullRepaint) {
-    WriteChart("HARBOUR.BMP", DetailedChart(1000, 800));
-    // The harbour's area at half the scale.
-    WriteChart("OVERVIEW.BMP", DetailedChart(500, 400));
-    Start({kvtest::kHarbourEntry,
-           "Overview=OVERVIEW.BMP;50000;05030000N;00130000W;05020000N;00110000W;"},
-          "[Program Setup]\r\nShow Time=1\r\nTrace Time=0\r\nTrace Distance=0\r\n"
-          "Trace CompDev=0\r\n[Program State]\r\nDashboard=1\r\nShow Rings=1\r\n"
-          "Show Trace=1\r\nAuto Scroll=0\r\n");
-    Boat(3025000, -84000, 90, 6);
-    Load("Harbour");
-    navcore::BoatData.ForceRedraw = true;
-    frm->ShowBoat();
-    Settle();
-    Follow({{150, 420}, {420, 380}, {600, 450}, {900, 300}});
-    int32_t lat = 3025000, lon = -84000;
-    auto sail = [&](int fixes) {
-        for (int i = 0; i < fixes; ++i) {
-            lon += 60;
-            lat += i % 2 == 0 ? 25 : -35;
-            Fix(lat, lon, i % 2 == 0 ? 60 : 120);
-        }
-    };
     const struct {
         const char* what;
-        std::function<void()> step;
-    } steps[] = {
-        {"fixes", [] {}},
-        {"a zoom in",
-         [this] {
-             plotter::CursorPoint = {navcore::BoatData.ScreenX, navcore::BoatData.ScreenY};
-             frm->ZoomIn1Click(nullptr);
-         }},
-        {"a scroll",
-         [this] {
-             frm->Map->SetLeft(static_cast<int16_t>(frm->Map->Left() - 37));
-             frm->Map->SetTop(static_cast<int16_t>(frm->Map->Top() - 23));
-         }},
-        {"a zoom out",
-         [this] {
-             plotter::CursorPoint = {navcore::BoatData.ScreenX, navcore::BoatData.ScreenY};
-             frm->ZoomOut1Click(nullptr);
-             frm->ZoomOut1Click(nullptr);
-         }},
-        {"a chart change",
-         [this] {
-             Load("Overview");
-             frm->CenterBoat();
-         }},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.step();
+        int waypoints;    // beyond the four around the boat, in rows across the chart
+        int traceBefore;  // trace segments drawn before the first fix
+    } cases[] = {{"a short route and trace", 0, 0}, {"a long route and trace", 300, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        WriteChart("HARBOUR.BMP", DetailedChart(1000, 800));
+        // The harbour's area at half the scale.
+        WriteChart("OVERVIEW.BMP", DetailedChart(500, 400));
+        Start({kvtest::kHarbourEntry,
+               "Overview=OVERVIEW.BMP;50000;05030000N;00130000W;05020000N;00110000W;"},
+              "[Program Setup]\r\nShow Time=1\r\nTrace Time=0\r\nTrace Distance=0\r\n"
+              "Trace CompDev=0\r\n[Program State]\r\nDashboard=1\r\nShow Rings=1\r\n"
+              "Show Trace=1\r\nAuto Scroll=0\r\n");
+        Boat(3025000, -84000, 90, 6);
+        Load("Harbour");
+        navcore::BoatData.ForceRedraw = true;
+        frm->ShowBoat();
         Settle();
-        sail(4);
-        ASSERT_TRUE(frm->BoatC->isVisible());
-        ASSERT_TRUE(frm->RouteControl->Following);
-        const QImage shown = Shown();
-        const QImage full = Full();
-        ASSERT_EQ(shown.size(), full.size());
-        EXPECT_EQ(Differ(shown, full), 0);
+        // A trace as the trace draws it: red segments on the chart as shown.
+        widgets::TCanvas& trace = frm->Img->ShownCanvas();
+        trace.Pen().SetColor(widgets::RGBColor(255, 0, 0));
+        for (int i = 0; i < c.traceBefore; ++i) {
+            trace.MoveTo(100 + (i % 40) * 15, 300 + (i / 40) * 17);
+            trace.LineTo(112 + (i % 40) * 15, 306 + (i / 40) * 17);
+        }
+        std::vector<QPoint> route = {{150, 420}, {420, 380}, {600, 450}, {900, 300}};
+        for (int i = 0; i < c.waypoints; ++i)
+            route.push_back({950 - (i % 30) * 31 - (i / 30) * 3, 250 - (i / 30) * 22});
+        Follow(route);
+        int32_t lat = 3025000, lon = -84000;
+        auto sail = [&](int fixes) {
+            for (int i = 0; i < fixes; ++i) {
+                lon += 60;
+                lat += i % 2 == 0 ? 25 : -35;
+                Fix(lat, lon, i % 2 == 0 ? 60 : 120);
+            }
+        };
+        const struct {
+            const char* what;
+            std::function<void()> step;
+        } steps[] = {
+            {"fixes", [] {}},
+            {"a zoom in",
+             [this] {
+                 plotter::CursorPoint = {navcore::BoatData.ScreenX, navcore::BoatData.ScreenY};
+                 frm->ZoomIn1Click(nullptr);
+             }},
+            {"a scroll",
+             [this] {
+                 frm->Map->SetLeft(static_cast<int16_t>(frm->Map->Left() - 37));
+                 frm->Map->SetTop(static_cast<int16_t>(frm->Map->Top() - 23));
+             }},
+            {"a scroll beyond the layers",
+             [this] {
+                 frm->Map->SetLeft(static_cast<int16_t>(frm->Map->Left() - 300));
+                 frm->Map->SetTop(static_cast<int16_t>(frm->Map->Top() - 290));
+             }},
+            {"a zoom out",
+             [this] {
+                 plotter::CursorPoint = {navcore::BoatData.ScreenX, navcore::BoatData.ScreenY};
+                 frm->ZoomOut1Click(nullptr);
+                 frm->ZoomOut1Click(nullptr);
+             }},
+            {"a chart change",
+             [this] {
+                 Load("Overview");
+                 frm->CenterBoat();
+             }},
+        };
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.what);
+            s.step();
+            Settle();
+            sail(4);
+            ASSERT_TRUE(frm->BoatC->isVisible());
+            ASSERT_TRUE(frm->RouteControl->Following);
+            ASSERT_GT(frm->Img->InkOps(), 0u) << "the trace is drawn";
+            const QImage shown = Shown();
+            const QImage full = Full();
+            ASSERT_EQ(shown.size(), full.size());
+            EXPECT_EQ(Differ(shown, full), 0);
+        }
     }
 }
 

@@ -4,10 +4,10 @@
 //  - one full paint of the chart view (chart, trace, overlay, symbols) of a 1920 x 1080 window at
 //    zoom 1, 2.25 and 0.44, against a bare QPainter::drawImage of the same visible area, and at
 //    0.44 after a scroll of one pixel (the combined pixels of the part shown made anew);
-//  - the paint of the chart area as the window makes it when the chart is drawn anew (the image
-//    repainted at once through the window's backing store) at zoom 1, 2.25 and 0.44, with the
-//    boat, its heading line and rings and a trace of 200 and of 2,000 legs in view, to set
-//    against the bare drawImage above;
+//  - the window's paint of its chart area at zoom 1, 2.25 and 0.44, with the boat, its heading
+//    line and rings and a trace of 200 and of 2,000 legs in view, to set against the bare
+//    drawImage above; and the same chart drawn anew and repainted through the window's backing
+//    store;
 //  - one fix taken and drawn (the sentence read, the boat moved, the route followed, the
 //    autopilot sentence built) with no route, 4 and 5,000 waypoints in view;
 //  - the peak memory (ru_maxrss growth) of a load and of zooming and painting.
@@ -294,24 +294,47 @@ void BM_PaintViewAfterScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintViewAfterScroll)->Arg(-2)->Unit(benchmark::kMillisecond);
 
-// The chart area painted as the window paints it when the chart is drawn anew, with the boat,
-// its heading line and rings and a trace of range(1) legs in view.
-void BM_PaintChartArea(benchmark::State& state) {
-    World& w = TheWorld();
+// The view set for the chart-area paints: zoom step range(0), a trace of range(1) legs, the boat
+// with its heading line and rings, all in view. False (the benchmark skipped) when the boat is not.
+bool ChartAreaView(World& w, benchmark::State& state) {
     ZoomTo(w, static_cast<int>(state.range(0)));
     w.DrawTrace(static_cast<int>(state.range(1)));
     navcore::BoatData.ForceRedraw = true;
     w.frm->ShowBoat();
     QCoreApplication::processEvents();
-    if (!BoatInView(w)) {
-        state.SkipWithError("the boat is not in view");
-        return;
-    }
-    for (auto _ : state)
-        w.frm->Img->Repaint();
     state.counters["zoom"] = double(w.frm->Img->Width()) / kW;
+    if (BoatInView(w)) return true;
+    state.SkipWithError("the boat is not in view");
+    return false;
+}
+
+// The window's paint of its chart area (every widget there: the chart, the trace, the overlays,
+// the boat) into an image of the window's size, as the bare drawImage below paints.
+void BM_PaintChartArea(benchmark::State& state) {
+    World& w = TheWorld();
+    if (!ChartAreaView(w, state)) return;
+    const QRegion area(0, 0, w.frm->UsrWidth(), w.frm->UsrHeight());
+    QImage target(kWinW, kWinH, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        w.frm->render(&target, QPoint(), area);
+        benchmark::DoNotOptimize(target.constBits());
+    }
 }
 BENCHMARK(BM_PaintChartArea)
+    ->ArgNames({"zoom_step", "trace_legs"})
+    ->ArgsProduct({{0, 2, -2}, {200, 2000}})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The chart drawn anew and repainted at once through the window's backing store (the image
+// invalidated: the overlays record their drawing again), the platform's part of a paint included.
+void BM_RepaintChartArea(benchmark::State& state) {
+    World& w = TheWorld();
+    if (!ChartAreaView(w, state)) return;
+    for (auto _ : state)
+        w.frm->Img->Repaint();
+}
+BENCHMARK(BM_RepaintChartArea)
     ->ArgNames({"zoom_step", "trace_legs"})
     ->ArgsProduct({{0, 2, -2}, {200, 2000}})
     ->MeasureProcessCPUTime()
