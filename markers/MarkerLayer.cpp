@@ -164,7 +164,7 @@ void TMarkerLayer::DrawMarkers(const QRect& r) {
     std::sort(shown.begin(), shown.end(),
               [](const Tmark* a, const Tmark* b) { return a->ZOrder() < b->ZOrder(); });
     for (const Tmark* m : shown)
-        layer_.Draw(MarkerOp(*m));
+        if (layer_.Draw(MarkerOp(*m))) ++markersPainted_;
 }
 
 void TMarkerLayer::paintEvent(QPaintEvent* e) {
@@ -201,8 +201,10 @@ void TMarkerLayer::paintEvent(QPaintEvent* e) {
               [](const Tmark* a, const Tmark* b) { return a->ZOrder() < b->ZOrder(); });
     QPainter p(this);
     p.setClipRect(area);
-    for (const Tmark* m : shown)
+    for (const Tmark* m : shown) {
         widgets::PaintOp(p, MarkerOp(*m));
+        ++markersPainted_;
+    }
 }
 
 bool TMarkerLayer::eventFilter(QObject* watched, QEvent* e) {

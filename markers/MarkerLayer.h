@@ -39,7 +39,9 @@ class TMarkerLayer : public QWidget, public TRouteView {
     // The route shown; none once the route control has been destroyed.
     TRouteControl* Route() const { return route_; }
     // The topmost visible marker containing the panel pixel (x, y), or none.
-    Tmark* MarkerAt(int32_t x, int32_t y) const;
+    Tmark* MarkerAt(int32_t x, int32_t y)
+        const;  // Markers drawn (over the chart or into the layer) since the layer was made.
+    size_t MarkersPainted() const { return markersPainted_; }
 
     // TRouteView.
     int32_t OverlayWidth() const override;
@@ -61,7 +63,8 @@ class TMarkerLayer : public QWidget, public TRouteView {
     TRouteControl* route_;
     widgets::TPaintBox* overlay_;
     widgets::InkLayer layer_;
-    QRegion stale_;              // parts of the layer whose markers changed since it was drawn
+    QRegion stale_;  // parts of the layer whose markers changed since it was drawn
+    size_t markersPainted_ = 0;
     Tmark* captured_ = nullptr;  // the marker that took the last press, until the release
     int32_t dirtyCount_ = 0;     // small updates since the last paint
 };

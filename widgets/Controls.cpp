@@ -898,7 +898,7 @@ void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
             layer_.Begin(exposed & w_->rect(), w_->visibleRegion().boundingRect(), w_->rect());
             layer_.Open();
             for (const DrawOp& op : ops_)
-                layer_.Draw(op);
+                if (layer_.Draw(op)) ++opsPainted_;
             layer_.Close();
         }
         layer_.Paint(p, exposed);
@@ -907,7 +907,10 @@ void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
     p.setClipRect(exposed);
     if (masks_.size() != ops_.size()) masks_.assign(ops_.size(), InvertMask{});
     for (std::size_t i = 0; i < ops_.size(); ++i)
-        if (OpBounds(ops_[i]).intersects(exposed)) PaintOp(p, ops_[i], masks_[i]);
+        if (OpBounds(ops_[i]).intersects(exposed)) {
+            PaintOp(p, ops_[i], masks_[i]);
+            ++opsPainted_;
+        }
 }
 
 TPaintBox::TPaintBox(QWidget* parent)

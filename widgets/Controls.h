@@ -476,6 +476,8 @@ class PaintSurface : public CanvasTarget {
     // draws (what a repaint must cover).
     QRegion Redraw(const std::function<void()>& onPaint);
     size_t RecordedOps() const { return ops_.size(); }
+    // Recorded operations painted (over the widget or into the layer) since the surface was made.
+    size_t OpsPainted() const { return opsPainted_; }
 
   private:
     void Record(const std::function<void()>& onPaint);
@@ -485,6 +487,7 @@ class PaintSurface : public CanvasTarget {
     size_t unlayered_ = 0;  // recorded operations that a layer cannot hold
     InkLayer layer_;        // the recording drawn, while it is long and all of it layerable
     std::vector<InvertMask> masks_;  // the masks of the inverting operations, by their index
+    size_t opsPainted_ = 0;
     bool needPaint_ = true;
     bool inPaint_ = false;
 };
@@ -501,6 +504,7 @@ class TPaintBox : public TControlOf<QWidget> {
     // drawing that moves costs its own pixels, not the box's.
     void Redraw();
     size_t RecordedOps() const { return surface_.RecordedOps(); }
+    size_t OpsPainted() const { return surface_.OpsPainted(); }
     TNotifyEvent OnPaint;
 
   protected:

@@ -227,6 +227,30 @@ TEST_F(ChartPaint, AFixRepaintsOnlyWhereTheBoatWasAndIs) {
     EXPECT_TRUE((watch.Region(frm->Olay) - near).isEmpty()) << "the legs repainted";
 }
 
+// A long route in view is drawn once: a fix repaints the legs and markers around the boat from
+// what was drawn, it draws none of them again.
+TEST_F(ChartPaint, AFixDrawsNoLegOrMarkerOfALongRouteAgain) {
+    StartOnHarbour();
+    // 120 waypoints in rows across the view, the boat on the first leg between (260, 400) and
+    // (340, 400), near its middle.
+    std::vector<QPoint> route = {{260, 400}, {340, 400}};
+    for (int i = 0; i < 118; ++i)
+        route.push_back({620 - (i % 20) * 30, 560 - (i / 20) * 90 - (i % 2) * 10});
+    Follow(route);
+    Fix(3025000, -83990);
+    PaintWatch watch;
+    watch.Watch(frm->Img);
+    const size_t legs = frm->Olay->OpsPainted();
+    const size_t markers = frm->RouteMarkers->MarkersPainted();
+    ASSERT_GT(legs, 100u);
+    ASSERT_GT(markers, 100u);
+    Fix(3024980, -83970);
+    const QRegion painted = watch.Region(frm->Img);
+    EXPECT_TRUE(painted.contains(QPoint(340, 400))) << "the target's marker lies in the repaint";
+    EXPECT_EQ(frm->Olay->OpsPainted(), legs) << "legs drawn again";
+    EXPECT_EQ(frm->RouteMarkers->MarkersPainted(), markers) << "markers drawn again";
+}
+
 // An 8-bit chart of fine detail: every pixel differs from its neighbours, so that a part painted
 // at another offset or scale than a full paint would paint it shows.
 kvtest::BmpLayout DetailedChart(int32_t w, int32_t h) {
