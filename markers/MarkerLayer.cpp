@@ -156,14 +156,18 @@ Tmark* TMarkerLayer::MarkerAt(int32_t x, int32_t y) const {
     return best;
 }
 
-void TMarkerLayer::DrawMarkers(const QRect& r) {
+std::vector<const Tmark*> TMarkerLayer::ShownIn(const QRect& r) const {
     std::vector<const Tmark*> shown;
     for (const Tmark* m = route_->FirstMark; m; m = m->Next)
         if (m->Visible() && r.intersects(QRect(m->Left(), m->Top(), m->Width(), m->Height())))
             shown.push_back(m);
     std::sort(shown.begin(), shown.end(),
               [](const Tmark* a, const Tmark* b) { return a->ZOrder() < b->ZOrder(); });
-    for (const Tmark* m : shown)
+    return shown;
+}
+
+void TMarkerLayer::DrawMarkers(const QRect& r) {
+    for (const Tmark* m : ShownIn(r))
         if (layer_.Draw(MarkerOp(*m))) ++markersPainted_;
 }
 
@@ -193,15 +197,9 @@ void TMarkerLayer::paintEvent(QPaintEvent* e) {
     }
     layer_.Reset();
     stale_ = QRegion();
-    std::vector<const Tmark*> shown;
-    for (const Tmark* m = route_->FirstMark; m; m = m->Next)
-        if (m->Visible() && area.intersects(QRect(m->Left(), m->Top(), m->Width(), m->Height())))
-            shown.push_back(m);
-    std::sort(shown.begin(), shown.end(),
-              [](const Tmark* a, const Tmark* b) { return a->ZOrder() < b->ZOrder(); });
     QPainter p(this);
     p.setClipRect(area);
-    for (const Tmark* m : shown) {
+    for (const Tmark* m : ShownIn(area)) {
         widgets::PaintOp(p, MarkerOp(*m));
         ++markersPainted_;
     }

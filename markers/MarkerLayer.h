@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "markers/RouteControl.h"
 #include "widgets/Controls.h"
@@ -58,6 +59,8 @@ class TMarkerLayer : public QWidget, public TRouteView {
   private:
     void Dirty(const TMarkRect& r);
     bool OverlayMouse(QEvent* e);
+    // The visible markers that touch r, lowest first.
+    std::vector<const Tmark*> ShownIn(const QRect& r) const;
     // Draws the visible markers that touch r, lowest first, into the layer (opened).
     void DrawMarkers(const QRect& r);
     TRouteControl* route_;
