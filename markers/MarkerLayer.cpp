@@ -107,6 +107,7 @@ TMarkerLayer::~TMarkerLayer() {
 void TMarkerLayer::RouteGone() {
     route_ = nullptr;
     captured_ = nullptr;
+    layer_.Reset();
     update();
 }
 
@@ -123,10 +124,13 @@ void TMarkerLayer::InvalidateOverlay() {
 }
 
 void TMarkerLayer::Dirty(const TMarkRect& r) {
-    if (dirtyCount_ < kMaxDirtyRects)
+    if (dirtyCount_ < kMaxDirtyRects) {
         update(r.Left, r.Top, r.Width, r.Height);
-    else if (dirtyCount_ == kMaxDirtyRects)
+        if (layer_.Valid()) stale_ += QRect(r.Left, r.Top, r.Width, r.Height);
+    } else if (dirtyCount_ == kMaxDirtyRects) {
         update();
+        layer_.Reset();
+    }
     ++dirtyCount_;
 }
 
@@ -152,24 +156,58 @@ Tmark* TMarkerLayer::MarkerAt(int32_t x, int32_t y) const {
     return best;
 }
 
-void TMarkerLayer::paintEvent(QPaintEvent* e) {
-    dirtyCount_ = 0;
-    const QRect area = e->rect();
-    if (!route_) return;
+std::vector<const Tmark*> TMarkerLayer::ShownIn(const QRect& r) const {
     std::vector<const Tmark*> shown;
     for (const Tmark* m = route_->FirstMark; m; m = m->Next)
-        if (m->Visible() && area.intersects(QRect(m->Left(), m->Top(), m->Width(), m->Height())))
+        if (m->Visible() && r.intersects(QRect(m->Left(), m->Top(), m->Width(), m->Height())))
             shown.push_back(m);
     std::sort(shown.begin(), shown.end(),
               [](const Tmark* a, const Tmark* b) { return a->ZOrder() < b->ZOrder(); });
+    return shown;
+}
+
+void TMarkerLayer::DrawMarkers(const QRect& r) {
+    for (const Tmark* m : ShownIn(r))
+        if (layer_.Draw(MarkerOp(*m))) ++markersPainted_;
+}
+
+void TMarkerLayer::paintEvent(QPaintEvent* e) {
+    dirtyCount_ = 0;
+    const QRect area = e->rect() & rect();
+    if (!route_ || area.isEmpty()) return;
+    if (route_->Count >= static_cast<int32_t>(widgets::InkLayer::kWorthFrom)) {
+        if (!layer_.Covers(area)) {
+            layer_.Begin(area, visibleRegion().boundingRect(), rect());
+            layer_.Open();
+            DrawMarkers(rect());
+            layer_.Close();
+        } else {
+            // The markers that changed drawn anew, each part with every marker that touches it.
+            for (const QRect& r : stale_) {
+                layer_.Clear(r);
+                layer_.Open(r);
+                DrawMarkers(r);
+                layer_.Close();
+            }
+        }
+        stale_ = QRegion();
+        QPainter p(this);
+        layer_.Paint(p, area);
+        return;
+    }
+    layer_.Reset();
+    stale_ = QRegion();
     QPainter p(this);
     p.setClipRect(area);
-    for (const Tmark* m : shown)
+    for (const Tmark* m : ShownIn(area)) {
         widgets::PaintOp(p, MarkerOp(*m));
+        ++markersPainted_;
+    }
 }
 
 bool TMarkerLayer::eventFilter(QObject* watched, QEvent* e) {
     if (watched == parentWidget() && e->type() == QEvent::Resize) {
+        layer_.Reset();
         setGeometry(0, 0, parentWidget()->width(), parentWidget()->height());
         return false;
     }

@@ -109,8 +109,10 @@ void TFrm::ShowBoat() {
     navcore::SecTimer.GetTicks(BoatData.LastDrawTick);
 
     // 6. The overlay, the chart following the boat, the symbol.
-    BoatData.BoatPlaced = true;  // placed first: the overlay's paint draws its heading and rings
-    Olay->Repaint();
+    // Placed first: the paint of BoatOlay draws its heading line and rings. Only they are drawn
+    // anew, and only where they were and are now is repainted: the legs stay as they were drawn.
+    BoatData.BoatPlaced = true;
+    BoatOlay->Redraw();
     if (navcore::AutoScrollOn) CenterBoat();
     if (BoatColorPending) {
         // The colour of the options' colour grid, which shows "Boat Color".
@@ -137,7 +139,7 @@ void TFrm::PaintRings(navcore::TBoatData& Boat, bool Show) {
     Boat.RingsShown = true;
     const int16_t r = Boat.PixPerNM;
     const int16_t h = static_cast<int16_t>(r / 2);
-    widgets::TCanvas& c = Olay->Canvas();
+    widgets::TCanvas& c = BoatOlay->Canvas();
     c.Pen().SetWidth(1);
     c.Pen().SetColor(BoatC->Pen().Color());
     c.Pen().SetStyle(widgets::psSolid);
@@ -175,7 +177,7 @@ void TFrm::HideBoat() {
     // Not placed any more: the overlay's next paint draws no heading line or rings for it.
     navcore::BoatData.BoatPlaced = false;
     PaintRings(navcore::BoatData, false);
-    Olay->Invalidate();
+    BoatOlay->Invalidate();
     BoatC->SetVisible(false);
 }
 
@@ -223,10 +225,14 @@ void TFrm::NFBClick(TObject*) {
     ShowBoat();
 }
 
-// The overlay's paint: the route's legs, the heading line and rings of a placed boat, and the
-// measuring line while one is drawn.
+// The overlay's paint: the route's legs.
 void TFrm::OlayPaint(TObject*) {
     if (RouteControl) RouteControl->PaintLegs();
+}
+
+// The paint over the overlay: the heading line and rings of a placed boat, and the measuring line
+// while one is drawn.
+void TFrm::BoatOlayPaint(TObject*) {
     if (navcore::BoatData.BoatPlaced) PaintRings(navcore::BoatData, true);
     if (LineShown != 0) PaintMeasureLine();  // a measuring line outlives the repaint
 }

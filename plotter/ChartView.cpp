@@ -55,6 +55,7 @@ void TFrm::UtilSync() {
     Map->SetWidth(w);
     Map->SetHeight(h);
     Olay->SetBounds(0, 0, w, h);
+    BoatOlay->SetBounds(0, 0, w, h);
     WorldConvert->ViewWidth = static_cast<int16_t>(w);
     WorldConvert->ViewHeight = static_cast<int16_t>(h);
 
@@ -190,6 +191,7 @@ bool TFrm::LoadNewChart() {
     Map->SetWidth(Img->Width());
     Map->SetHeight(Img->Height());
     Olay->SetBounds(0, 0, Img->Width(), Img->Height());
+    BoatOlay->SetBounds(0, 0, Img->Width(), Img->Height());
 
     navcore::TWorldConvert& wc = *WorldConvert;
     wc.NormWidth = static_cast<int16_t>(Img->Picture().Width());

@@ -1,5 +1,8 @@
 #include "plotter/MainWindow.h"
 
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -80,6 +83,24 @@ TFrm::TFrm(QWidget* owner) : widgets::TForm(owner) {
     OnResize = [this](TObject* s) { FormResize(s); };
 }
 
+namespace {
+
+// The chart area lays itself out in what the info line and the dashboard leave of the window and
+// passes the mouse beside the chart on to the window (its menu shows there).
+class TChartArea : public widgets::TControlOf<QWidget> {
+  public:
+    using TControlOf::TControlOf;
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override { e->ignore(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->ignore(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->ignore(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->ignore(); }
+    void contextMenuEvent(QContextMenuEvent* e) override { e->ignore(); }
+};
+
+}  // namespace
+
 TFrm::~TFrm() {
     if (ComTimer != nullptr) ComTimer->SetEnabled(false);
     SetGpsPort(nullptr);
@@ -102,7 +123,11 @@ void TFrm::BuildControls() {
         };
     };
 
-    Map = new TPanel(this);
+    ChartArea = new TChartArea(this);
+    ChartArea->setObjectName("ChartArea");
+    ChartArea->SetAlign(alClient);
+
+    Map = new TPanel(ChartArea);
     Map->setObjectName("Map");
     Map->SetBevelOuter(bvNone);
     Map->SetHelpContext(kMainHelp);
@@ -129,6 +154,11 @@ void TFrm::BuildControls() {
     Olay->SetCursor(crCross);
     mouse(Olay);
     Olay->OnPaint = [this](TObject* s) { OlayPaint(s); };
+
+    BoatOlay = new TPaintBox(Map);
+    BoatOlay->setObjectName("BoatOlay");
+    BoatOlay->setAttribute(Qt::WA_TransparentForMouseEvents);  // the overlay takes the mouse
+    BoatOlay->OnPaint = [this](TObject* s) { BoatOlayPaint(s); };
 
     DestMarker = new TShape(Map);
     DestMarker->setObjectName("DestMarker");

@@ -38,10 +38,16 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     ~TFrm() override;
 
     // --- Controls ---------------------------------------------------------------------------
-    widgets::TPanel* Map = nullptr;         // carries the chart; moved to scroll it
-    widgets::TImage* Img = nullptr;         // the chart bitmap
-    widgets::TShape* BoatC = nullptr;       // the boat symbol
-    widgets::TPaintBox* Olay = nullptr;     // overlay: legs, heading line, rings, measuring line
+    // The part of the window beside the dashboard and above the info line: it clips Map, so that
+    // the chart moving or repainting never repaints the dashboard or the info line.
+    widgets::TControlOf<QWidget>* ChartArea = nullptr;
+    widgets::TPanel* Map = nullptr;      // carries the chart (in ChartArea); moved to scroll it
+    widgets::TImage* Img = nullptr;      // the chart bitmap
+    widgets::TShape* BoatC = nullptr;    // the boat symbol
+    widgets::TPaintBox* Olay = nullptr;  // overlay: the route's legs
+    // Over the overlay: the heading line and rings, and the measuring line; apart from the legs,
+    // so that a fix draws them anew alone.
+    widgets::TPaintBox* BoatOlay = nullptr;
     widgets::TShape* DestMarker = nullptr;  // mark and man-overboard symbol
 
     widgets::TPanel* InfoList = nullptr;    // the info line along the bottom
@@ -204,6 +210,7 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     void NFBClick(TObject* Sender);
     // The overlay's paint: the heading line and rings of a placed boat.
     void OlayPaint(TObject* Sender);
+    void BoatOlayPaint(TObject* Sender);
     // The dashboard refresh; added with the dashboard.
     void ShowInfo();
 

@@ -137,7 +137,7 @@ void TFrm::UtilDblClick(TObject* Sender) {
 }
 
 void TFrm::PaintMeasureLine() {
-    widgets::TCanvas& c = Olay->Canvas();
+    widgets::TCanvas& c = BoatOlay->Canvas();
     c.Pen().SetWidth(1);
     c.Pen().SetStyle(widgets::psSolid);
     c.Pen().SetMode(widgets::pmNot);

@@ -202,6 +202,76 @@ QRect OpBounds(const DrawOp& op) {
     return QRect(QPoint(l - m, t - m), QPoint(r + m, b + m));
 }
 
+namespace {
+
+// The side of the tiles of an exclusive-or mask that are laid down or left.
+constexpr int kMaskTile = 32;
+
+void PaintInverting(QPainter& p, const DrawOp& op, InvertMask& m) {
+    // The figure drawn once onto black gives, per pixel, the value to exclusive-or with what is
+    // there: white inverts (pmNot), the pen's colour combines (pmXor), its complement gives
+    // pmNotXor. Each pixel changes once however the figure overlaps itself, so drawing it twice
+    // restores the picture.
+    const PenData& pen = op.Pen;
+    QRect area = OpBounds(op);
+    if (p.device()) area &= QRect(0, 0, p.device()->width(), p.device()->height());
+    if (p.hasClipping()) area &= p.clipBoundingRect().toAlignedRect();
+    if (area.isEmpty()) return;
+    if (m.Mask.isNull() || m.Area != area) {
+        m.Area = area;
+        m.Mask = QImage(area.size(), QImage::Format_RGB32);
+        m.Mask.fill(Qt::black);
+        {
+            QPainter mp(&m.Mask);
+            mp.translate(-area.topLeft());
+            const QColor penColor = ToQColor(pen.Color);
+            const QColor brushColor = ToQColor(op.Brush.Color);
+            const QColor textColor = ToQColor(op.Font.Color);
+            if (pen.Mode == pmNot) {
+                Render(mp, op, Qt::white, Qt::white, Qt::white);
+            } else if (pen.Mode == pmXor) {
+                Render(mp, op, penColor, brushColor, textColor);
+            } else {
+                auto inv = [](QColor c) {
+                    return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
+                };
+                Render(mp, op, inv(penColor), inv(brushColor), inv(textColor));
+            }
+        }
+        // Black changes nothing: only the tiles with another colour are laid down.
+        m.Parts.clear();
+        for (int y = 0; y < area.height(); y += kMaskTile)
+            for (int x = 0; x < area.width(); x += kMaskTile) {
+                const QRect tile = QRect(x, y, kMaskTile, kMaskTile) & m.Mask.rect();
+                bool changes = false;
+                for (int row = tile.top(); row <= tile.bottom() && !changes; ++row) {
+                    const auto* line = reinterpret_cast<const uint32_t*>(m.Mask.constScanLine(row));
+                    for (int col = tile.left(); col <= tile.right(); ++col)
+                        if ((line[col] & 0xFFFFFFu) != 0) {
+                            changes = true;
+                            break;
+                        }
+                }
+                if (changes) m.Parts.push_back(tile);
+            }
+    }
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    for (const QRect& part : m.Parts)
+        p.drawImage(part.topLeft() + area.topLeft(), m.Mask, part);
+}
+
+}  // namespace
+
+void PaintOp(QPainter& p, const DrawOp& op, InvertMask& kept) {
+    if (op.Pen.Mode != pmNot && op.Pen.Mode != pmXor && op.Pen.Mode != pmNotXor) {
+        PaintOp(p, op);
+        return;
+    }
+    p.save();
+    PaintInverting(p, op, kept);
+    p.restore();
+}
+
 void PaintOp(QPainter& p, const DrawOp& op) {
     const PenData& pen = op.Pen;
     const QColor penColor = ToQColor(pen.Color);
@@ -230,33 +300,8 @@ void PaintOp(QPainter& p, const DrawOp& op) {
         case pmNot:
         case pmXor:
         case pmNotXor: {
-            // The figure drawn once onto black gives, per pixel, the value to exclusive-or with
-            // what is there: white inverts (pmNot), the pen's colour combines (pmXor), its
-            // complement gives pmNotXor. Each pixel changes once however the figure overlaps
-            // itself, so drawing it twice restores the picture.
-            QRect area = OpBounds(op);
-            if (p.device()) area &= QRect(0, 0, p.device()->width(), p.device()->height());
-            if (p.hasClipping()) area &= p.clipBoundingRect().toAlignedRect();
-            if (area.isEmpty()) break;
-            QImage mask(area.size(), QImage::Format_RGB32);
-            mask.fill(Qt::black);
-            {
-                QPainter m(&mask);
-                m.translate(-area.topLeft());
-                DrawOp flat = op;
-                if (pen.Mode == pmNot) {
-                    Render(m, flat, Qt::white, Qt::white, Qt::white);
-                } else if (pen.Mode == pmXor) {
-                    Render(m, flat, penColor, brushColor, textColor);
-                } else {
-                    auto inv = [](QColor c) {
-                        return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
-                    };
-                    Render(m, flat, inv(penColor), inv(brushColor), inv(textColor));
-                }
-            }
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            p.drawImage(area.topLeft(), mask);
+            InvertMask once;
+            PaintInverting(p, op, once);
             break;
         }
     }

@@ -157,6 +157,17 @@ struct DrawOp {
 };
 // Paints op with p, applying its pen mode as a raster operation on p's device.
 void PaintOp(QPainter& p, const DrawOp& op);
+// The exclusive-or mask of an inverting drawing (pmNot, pmXor, pmNotXor) over an area of the
+// device, kept so that a paint of the same drawing over the same area lays it down again without
+// drawing it anew, and lays only the tiles of it that change pixels (a range ring leaves all of
+// its inside alone).
+struct InvertMask {
+    QRect Area;
+    QImage Mask;
+    std::vector<QRect> Parts;  // tiles of Mask that change pixels, in the mask's pixels
+};
+// PaintOp that keeps the mask of an inverting op in `kept` (made anew for another area).
+void PaintOp(QPainter& p, const DrawOp& op, InvertMask& kept);
 // The pixels op may touch (for partial updates).
 QRect OpBounds(const DrawOp& op);
 

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -517,6 +518,89 @@ void DrawPart(QPainter& p, const QRectF& target, const QImage& img, const QRectF
 
 }  // namespace
 
+// ---- InkLayer -------------------------------------------------------------------------------
+
+bool InkLayer::Layerable(const DrawOp& op) {
+    return op.Pen.Mode != pmNot && op.Pen.Mode != pmXor && op.Pen.Mode != pmNotXor &&
+           op.What != DrawOp::TextOp;
+}
+
+void InkLayer::Reset() {
+    painter_.reset();
+    image_ = QImage();
+    tiles_.clear();
+}
+
+void InkLayer::Begin(const QRect& r, const QRect& view, const QRect& limit) {
+    painter_.reset();
+    const QRect area = (r | view).adjusted(-kMargin, -kMargin, kMargin, kMargin) & limit;
+    if (image_.size() != area.size())
+        image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    area_ = area;
+    cols_ = (area.width() + kTile - 1) / kTile;
+    tiles_.assign(static_cast<std::size_t>(cols_ * ((area.height() + kTile - 1) / kTile)), 0);
+}
+
+void InkLayer::Clear(const QRect& r) {
+    const QRect c = (r & area_).translated(-area_.topLeft());
+    if (c.isEmpty()) return;
+    painter_.reset();
+    const std::size_t bytes = static_cast<std::size_t>(c.width()) * 4;
+    for (int y = c.top(); y <= c.bottom(); ++y)
+        std::memset(image_.scanLine(y) + c.left() * 4, 0, bytes);
+}
+
+void InkLayer::Open(const QRect& part) {
+    painter_ = std::make_unique<QPainter>(&image_);
+    painter_->translate(-area_.topLeft());
+    part_ = part & area_;
+    if (!part.isEmpty()) painter_->setClipRect(part_);
+}
+
+void InkLayer::Close() {
+    painter_.reset();
+    part_ = QRect();
+}
+
+bool InkLayer::Draw(const DrawOp& op) {
+    const QRect touched = OpBounds(op) & (painter_ && !part_.isEmpty() ? part_ : area_);
+    if (touched.isEmpty() || !Valid()) return false;
+    if (painter_) {
+        PaintOp(*painter_, op);
+    } else {
+        QPainter once(&image_);
+        once.translate(-area_.topLeft());
+        PaintOp(once, op);
+    }
+    const QRect t = touched.translated(-area_.topLeft());
+    for (int row = t.top() / kTile; row <= t.bottom() / kTile; ++row)
+        for (int col = t.left() / kTile; col <= t.right() / kTile; ++col)
+            tiles_[static_cast<std::size_t>(row * cols_ + col)] = 1;
+    return true;
+}
+
+void InkLayer::Paint(QPainter& p, const QRect& r) const {
+    const QRect t = (r & area_).translated(-area_.topLeft());
+    if (t.isEmpty()) return;
+    // Each run of tiles with ink along a row of tiles in one drawing.
+    for (int row = t.top() / kTile; row <= t.bottom() / kTile; ++row) {
+        int col = t.left() / kTile;
+        const int last = t.right() / kTile;
+        while (col <= last) {
+            if (!tiles_[static_cast<std::size_t>(row * cols_ + col)]) {
+                ++col;
+                continue;
+            }
+            const int first = col;
+            while (col <= last && tiles_[static_cast<std::size_t>(row * cols_ + col)])
+                ++col;
+            const QRect part = QRect(first * kTile, row * kTile, (col - first) * kTile, kTile) & t;
+            p.drawImage(part.topLeft() + area_.topLeft(), image_, part);
+        }
+    }
+}
+
 void ImageInkTarget::Apply(const DrawOp& op) {
     const QImage& img = image_->CanvasImage();
     if (img.isNull()) return;
@@ -564,11 +648,22 @@ void TImage::Draw(const DrawOp& op, QSize refSize) {
         update(ScaleRect(OpBounds(m), img.size(), shown));
         return;
     }
-    if (Inverting(op) && !ink_.empty() && ink_.back().Op == op && ink_.back().RefSize == refSize)
+    const DrawOp m = ScaleOp(op, refSize, shown);
+    if (Inverting(op) && !ink_.empty() && ink_.back().Op == op && ink_.back().RefSize == refSize) {
         ink_.pop_back();  // the second drawing undoes the first
-    else
+        if (!InkLayer::Layerable(op)) --unlayered_;
+        layer_.Reset();
+    } else {
         ink_.push_back({op, refSize});
-    update(OpBounds(ScaleOp(op, refSize, shown)));
+        if (!InkLayer::Layerable(op)) {
+            ++unlayered_;
+            layer_.Reset();
+        } else if (layer_.Valid() && layerFor_ == shown && layerOps_ + 1 == ink_.size()) {
+            if (layer_.Draw(m)) ++inkPainted_;
+            ++layerOps_;
+        }
+    }
+    update(OpBounds(m));
 }
 
 TColor TImage::ColourAt(int32_t x, int32_t y, QSize size) {
@@ -596,18 +691,35 @@ TColor TImage::ColourAt(int32_t x, int32_t y, QSize size) {
 void TImage::SetAutoSize(bool a) {
     autoSize_ = a;
     if (a && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
+    UpdateOpaque();
 }
 
 void TImage::SetStretch(bool s) {
     stretch_ = s;
+    UpdateOpaque();
     Invalidate();
 }
 
 void TImage::PictureChanged() {
     ink_.clear();
+    inkPainted_ = 0;
+    unlayered_ = 0;
+    layer_.Reset();
     shrunk_ = QImage();
     if (autoSize_ && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
+    UpdateOpaque();
     Invalidate();
+}
+
+void TImage::UpdateOpaque() {
+    const QImage& img = picture_.Image();
+    setAttribute(Qt::WA_OpaquePaintEvent,
+                 !img.isNull() && !img.hasAlphaChannel() && ShownSize() == size());
+}
+
+void TImage::resizeEvent(QResizeEvent* e) {
+    TControlOf<QWidget>::resizeEvent(e);
+    UpdateOpaque();
 }
 
 void TImage::paintEvent(QPaintEvent* e) {
@@ -629,11 +741,33 @@ void TImage::paintEvent(QPaintEvent* e) {
         }
     }
     if (ink_.empty()) return;
+    if (unlayered_ == 0 && ink_.size() >= InkLayer::kWorthFrom) {
+        PaintLayer(p, e->rect() & rect(), shown);
+        return;
+    }
+    layer_.Reset();
     p.setClipRect(e->rect());
     for (const Ink& ink : ink_) {
         const DrawOp m = ScaleOp(ink.Op, ink.RefSize, shown);
-        if (OpBounds(m).intersects(e->rect())) PaintOp(p, m);
+        if (OpBounds(m).intersects(e->rect())) {
+            PaintOp(p, m);
+            ++inkPainted_;
+        }
     }
+}
+
+void TImage::PaintLayer(QPainter& p, const QRect& r, QSize shown) {
+    if (r.isEmpty()) return;
+    if (!layer_.Covers(r) || layerFor_ != shown || layerOps_ != ink_.size()) {
+        layer_.Begin(r, visibleRegion().boundingRect(), rect());
+        layer_.Open();
+        for (const Ink& ink : ink_)
+            if (layer_.Draw(ScaleOp(ink.Op, ink.RefSize, shown))) ++inkPainted_;
+        layer_.Close();
+        layerFor_ = shown;
+        layerOps_ = ink_.size();
+    }
+    layer_.Paint(p, r);
 }
 
 void TImage::PaintShrunk(QPainter& p, const QRect& r, QSize shown) {
@@ -686,17 +820,22 @@ void TImage::PaintShrunk(QPainter& p, const QRect& r, QSize shown) {
 // ---- PaintSurface, TPaintBox -----------------------------------------------------------------
 
 void PaintSurface::Apply(const DrawOp& op) {
+    if (!InkLayer::Layerable(op)) ++unlayered_;
     if (inPaint_) {
         ops_.push_back(op);
         return;
     }
+    layer_.Reset();
+    masks_.clear();
     const bool inverting = op.Pen.Mode == pmNot || op.Pen.Mode == pmXor || op.Pen.Mode == pmNotXor;
     if (inverting && !ops_.empty() && ops_.back() == op &&
         (op.What == DrawOp::LineOp || op.What == DrawOp::PolylineOp ||
-         op.What == DrawOp::RectangleOp || op.What == DrawOp::EllipseOp))
+         op.What == DrawOp::RectangleOp || op.What == DrawOp::EllipseOp)) {
         ops_.pop_back();  // the second drawing undoes the first
-    else
+        unlayered_ -= 2;  // counted for both
+    } else {
         ops_.push_back(op);
+    }
     w_->update(OpBounds(op));
 }
 
@@ -710,30 +849,68 @@ TColor PaintSurface::PixelAt(int32_t x, int32_t y) {
 
 void PaintSurface::Invalidate() {
     ops_.clear();
+    unlayered_ = 0;
+    layer_.Reset();
+    masks_.clear();
     needPaint_ = true;
 }
 
-void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
-    if (needPaint_) {
-        needPaint_ = false;
-        ops_.clear();
-        inPaint_ = true;
-        try {
-            onPaint();
-        } catch (...) {
-            // Not from inside a paint event: the error box comes right after it.
-            std::exception_ptr e = std::current_exception();
-            QTimer::singleShot(0, [e] { ShowException(e); });
-        }
-        inPaint_ = false;
+void PaintSurface::Record(const std::function<void()>& onPaint) {
+    needPaint_ = false;
+    ops_.clear();
+    unlayered_ = 0;
+    layer_.Reset();
+    masks_.clear();
+    inPaint_ = true;
+    try {
+        onPaint();
+    } catch (...) {
+        // Not from inside a paint event: the error box comes right after it.
+        std::exception_ptr e = std::current_exception();
+        QTimer::singleShot(0, [e] { ShowException(e); });
     }
+    inPaint_ = false;
+}
+
+QRegion PaintSurface::Drawn() const {
+    QRegion r;
+    for (const DrawOp& op : ops_)
+        r += OpBounds(op);
+    return r;
+}
+
+QRegion PaintSurface::Redraw(const std::function<void()>& onPaint) {
+    QRegion changed = Drawn();
+    Record(onPaint);
+    return changed + Drawn();
+}
+
+void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
+    if (needPaint_) Record(onPaint);
     if (ops_.empty()) return;
     QPainter p(w_);
     // Clipped to what is exposed: an inverting figure works on a mask of its bounds within it,
-    // not of its whole size (a range ring of a zoomed chart spans thousands of pixels).
-    p.setClipRect(e->rect());
-    for (const DrawOp& op : ops_)
-        PaintOp(p, op);
+    // not of its whole size (a range ring of a zoomed chart spans thousands of pixels). What lies
+    // wholly beside it is not painted at all.
+    const QRect exposed = e->rect();
+    if (unlayered_ == 0 && ops_.size() >= InkLayer::kWorthFrom) {
+        if (!layer_.Covers(exposed & w_->rect())) {
+            layer_.Begin(exposed & w_->rect(), w_->visibleRegion().boundingRect(), w_->rect());
+            layer_.Open();
+            for (const DrawOp& op : ops_)
+                if (layer_.Draw(op)) ++opsPainted_;
+            layer_.Close();
+        }
+        layer_.Paint(p, exposed);
+        return;
+    }
+    p.setClipRect(exposed);
+    if (masks_.size() != ops_.size()) masks_.assign(ops_.size(), InvertMask{});
+    for (std::size_t i = 0; i < ops_.size(); ++i)
+        if (OpBounds(ops_[i]).intersects(exposed)) {
+            PaintOp(p, ops_[i], masks_[i]);
+            ++opsPainted_;
+        }
 }
 
 TPaintBox::TPaintBox(QWidget* parent)
@@ -743,6 +920,13 @@ void TPaintBox::Invalidate() {
     surface_.Invalidate();
     update();
     detail::InvalidateAbove(this);
+}
+
+void TPaintBox::Redraw() {
+    const QRegion changed = surface_.Redraw([this] {
+        if (OnPaint) OnPaint(this);
+    });
+    if (!changed.isEmpty()) repaint(changed & rect());
 }
 
 void TPaintBox::paintEvent(QPaintEvent* e) {

@@ -19,7 +19,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -320,6 +322,45 @@ class EInvalidGraphic : public base::Exception {
 
 class TImage;
 
+// Drawings kept drawn: a transparent layer over a part of a widget (the part asked for and the
+// part in view, with a margin around them, for a view that moves by a few pixels at a time), into
+// which drawing operations are drawn once; a paint lays the parts of it that hold ink over what
+// lies beneath. Only operations that read nothing of the pixels beneath them and have no soft
+// edges (Layerable) come out the same so. Tiles of kTile pixels mark where the ink is.
+class InkLayer {
+  public:
+    static constexpr int kTile = 16;
+    static constexpr int kMargin = 256;
+    // Below this many operations a recording is painted as it is: a layer would cost more.
+    static constexpr std::size_t kWorthFrom = 64;
+    static bool Layerable(const DrawOp& op);
+
+    // Holds nothing any more.
+    void Reset();
+    bool Valid() const { return !image_.isNull(); }
+    // True when the layer lies over all of r.
+    bool Covers(const QRect& r) const { return Valid() && area_.contains(r); }
+    // Made anew, transparent, over r and `view` with the margin, within `limit`.
+    void Begin(const QRect& r, const QRect& view, const QRect& limit);
+    // Makes the part r transparent again, to be drawn anew.
+    void Clear(const QRect& r);
+    // Keeps a painter on the layer for the drawings up to Close, clipped to `part` when given.
+    void Open(const QRect& part = QRect());
+    void Close();
+    // Draws op into the layer; false when it lies beside it (or beside the part opened).
+    bool Draw(const DrawOp& op);
+    // Lays the tiles that hold ink within r over p.
+    void Paint(QPainter& p, const QRect& r) const;
+
+  private:
+    QImage image_;
+    QRect area_;
+    QRect part_;
+    std::vector<uint8_t> tiles_;
+    int cols_ = 0;
+    std::unique_ptr<QPainter> painter_;
+};
+
 // Where the canvases of an image control draw: into the picture, in the picture's own pixels
 // (Canvas) or in the pixels of the control as it is shown (ShownCanvas; the same while the
 // picture is not stretched).
@@ -343,9 +384,13 @@ class ImageInkTarget : public CanvasTarget {
 // bitmap of the control's size. A 32-bit picture takes the drawings into its pixels. A picture of
 // another depth (a chart of 1, 4 or 8 bits a pixel) stays as it was decoded, and the drawings are
 // kept as ink: the operations, recorded with the size they were drawn at, are painted over the
-// picture at the size shown at every repaint (lines stay one pixel wide at any zoom). Either way
-// a drawing stays until the picture is replaced, and drawing the same inverting figure twice in a
-// row cancels out.
+// picture at the size shown (lines stay one pixel wide at any zoom). Ink that needs nothing of the
+// pixels beneath it (no inverting pen, no text) is drawn once into a transparent layer of the part
+// in view and a margin around it, at the size shown; a repaint lays the parts of that layer that
+// hold ink over the picture, and a new drawing is added to the layer alone. The layer is drawn
+// again only when the size shown changes or a paint falls outside it (the view moved). Other ink
+// is painted over the picture at every repaint. Either way a drawing stays until the picture is
+// replaced, and drawing the same inverting figure twice in a row cancels out.
 class TImage : public TControlOf<QWidget> {
   public:
     explicit TImage(QWidget* parent = nullptr);
@@ -363,12 +408,18 @@ class TImage : public TControlOf<QWidget> {
     QSize ShownSize() const;
     // Operations kept as ink (0 for a 32-bit picture).
     size_t InkOps() const { return ink_.size(); }
+    // Ink operations painted since the picture was set, over it or into the layer of ink.
+    size_t InkPainted() const { return inkPainted_; }
 
   protected:
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
   private:
     friend class ImageInkTarget;
+    // A picture without transparency that covers the whole control paints every pixel of it:
+    // then nothing beneath it (the parent's background) is filled before it paints.
+    void UpdateOpaque();
     // One drawing kept as ink: the operation in the pixels of a picture of RefSize.
     struct Ink {
         DrawOp Op;
@@ -386,10 +437,19 @@ class TImage : public TControlOf<QWidget> {
     TCanvas canvas_;
     TCanvas shownCanvas_;
     std::vector<Ink> ink_;
+    size_t inkPainted_ = 0;
+    size_t unlayered_ = 0;  // ink operations that the layer cannot hold (inverting, text)
+    // The layer holds the first layerOps_ operations of the ink at the size shown layerFor_.
+    InkLayer layer_;
+    QSize layerFor_;
+    size_t layerOps_ = 0;
     bool autoSize_ = false;
     bool stretch_ = false;
     // Paints the part r of the picture shown smaller, at `shown`, from the combined pixels kept.
     void PaintShrunk(QPainter& p, const QRect& r, QSize shown);
+    // Lays the ink over the part r, from the layer (drawn anew first when it does not hold r at
+    // `shown` with all the ink).
+    void PaintLayer(QPainter& p, const QRect& r, QSize shown);
     // The combined pixels of shrunkRect_ of the picture (of cacheKey shrunkKey_) shown at
     // shrunkFor_.
     QImage shrunk_;
@@ -399,7 +459,8 @@ class TImage : public TControlOf<QWidget> {
 };
 
 // A drawing surface for paint boxes and forms: the canvas records the operations and the widget
-// replays them over what lies beneath it at every repaint. Invalidate drops the recording and the
+// replays them over what lies beneath it at every repaint (a long recording that a layer can hold
+// from the layer, drawn once, see InkLayer). Invalidate drops the recording and the
 // next repaint runs OnPaint, which draws anew. Drawing the same inverting (pmNot, pmXor) figure
 // twice in a row cancels out in the recording, so it stays short.
 class PaintSurface : public CanvasTarget {
@@ -407,14 +468,26 @@ class PaintSurface : public CanvasTarget {
     explicit PaintSurface(QWidget* w) : w_(w) {}
     void Apply(const DrawOp& op) override;
     TColor PixelAt(int32_t x, int32_t y) override;
-    // Called from the widget's paintEvent: runs onPaint if invalidated, then replays.
+    // Called from the widget's paintEvent: runs onPaint if invalidated, then replays what lies in
+    // the part exposed.
     void Paint(QPaintEvent* e, const std::function<void()>& onPaint);
     void Invalidate();
+    // Drops the recording and runs onPaint at once; returns where the old or the new recording
+    // draws (what a repaint must cover).
+    QRegion Redraw(const std::function<void()>& onPaint);
     size_t RecordedOps() const { return ops_.size(); }
+    // Recorded operations painted (over the widget or into the layer) since the surface was made.
+    size_t OpsPainted() const { return opsPainted_; }
 
   private:
+    void Record(const std::function<void()>& onPaint);
+    QRegion Drawn() const;
     QWidget* w_;
     std::vector<DrawOp> ops_;
+    size_t unlayered_ = 0;  // recorded operations that a layer cannot hold
+    InkLayer layer_;        // the recording drawn, while it is long and all of it layerable
+    std::vector<InvertMask> masks_;  // the masks of the inverting operations, by their index
+    size_t opsPainted_ = 0;
     bool needPaint_ = true;
     bool inPaint_ = false;
 };
@@ -427,7 +500,11 @@ class TPaintBox : public TControlOf<QWidget> {
     TCanvas& Canvas() { return canvas_; }
     TFont& Font() { return canvas_.Font(); }
     void Invalidate() override;
+    // Runs OnPaint at once and repaints at once only where the old or the new drawing lies: a
+    // drawing that moves costs its own pixels, not the box's.
+    void Redraw();
     size_t RecordedOps() const { return surface_.RecordedOps(); }
+    size_t OpsPainted() const { return surface_.OpsPainted(); }
     TNotifyEvent OnPaint;
 
   protected:

@@ -98,4 +98,27 @@ TEST_F(ImageInk, InkScalesWithTheShownSize) {
     EXPECT_EQ(Shown(20, 20), 0xFF0000u);
 }
 
+// A long trace costs its own drawing once: later paints of the same view draw none of it again,
+// a new segment only itself; the picture shows the trace all the same.
+TEST_F(ImageInk, InkIsDrawnOnceNotAtEveryPaint) {
+    TCanvas& c = img->ShownCanvas();
+    c.Pen().SetColor(clRed);
+    for (int i = 0; i < 300; ++i) {
+        c.MoveTo(i % 90, 10 + i / 90);
+        c.LineTo(i % 90 + 5, 10 + i / 90);
+    }
+    ASSERT_EQ(img->InkOps(), 300u);
+    EXPECT_EQ(Shown(40, 10), 0xFF0000u);
+    const size_t first = img->InkPainted();
+    EXPECT_GE(first, 300u) << "every segment drawn once";
+    EXPECT_EQ(Shown(60, 12), 0xFF0000u);
+    EXPECT_EQ(Shown(60, 30), 0x00FF00u);
+    EXPECT_EQ(img->InkPainted(), first) << "a paint of the same view draws no ink again";
+    c.MoveTo(20, 50);
+    c.LineTo(80, 50);
+    EXPECT_EQ(Shown(70, 50), 0xFF0000u);
+    EXPECT_EQ(Shown(30, 50), 0xFF0000u);
+    EXPECT_EQ(img->InkPainted(), first + 1) << "the new segment alone";
+}
+
 }  // namespace

@@ -4,6 +4,12 @@
 //  - one full paint of the chart view (chart, trace, overlay, symbols) of a 1920 x 1080 window at
 //    zoom 1, 2.25 and 0.44, against a bare QPainter::drawImage of the same visible area, and at
 //    0.44 after a scroll of one pixel (the combined pixels of the part shown made anew);
+//  - the window's paint of its chart area at zoom 1, 2.25 and 0.44, with the boat, its heading
+//    line and rings and a trace of 200 and of 2,000 legs in view, to set against the bare
+//    drawImage above; and the same chart drawn anew and repainted through the window's backing
+//    store;
+//  - one fix taken and drawn (the sentence read, the boat moved, the route followed, the
+//    autopilot sentence built) with no route, 4 and 5,000 waypoints in view;
 //  - the peak memory (ru_maxrss growth) of a load and of zooming and painting.
 // The chart is written by the benchmark itself into a temporary directory.
 #include <benchmark/benchmark.h>
@@ -21,8 +27,11 @@
 #include <memory>
 #include <string>
 
+#include "markers/RouteControl.h"
 #include "navcore/ChartRegister.h"
 #include "navcore/Globals.h"
+#include "navcore/Nmea.h"
+#include "plotter/Autopilot.h"
 #include "plotter/MainWindow.h"
 #include "plotter/PlotState.h"
 #include "widgets/Forms.h"
@@ -136,6 +145,26 @@ struct World {
         for (int i = 0; i < 200; ++i)
             c.LineTo(3000 + i * 20, 3000 + (i % 2) * 40 + i * 10);
     }
+    // A trace of `legs` legs of 15 pixels drawn into the chart as the trace draws it, in rows
+    // across the part of the chart in view.
+    void DrawTrace(int legs) {
+        widgets::TCanvas& c = frm->Img->ShownCanvas();
+        c.Pen().SetColor(widgets::RGBColor(255, 0, 0));
+        c.Pen().SetStyle(widgets::psSolid);
+        c.Pen().SetMode(widgets::pmCopy);
+        const int x0 = -frm->Map->Left() + 40, y0 = -frm->Map->Top() + 60;
+        const int span = frm->UsrWidth() - 80;
+        int x = 0, y = 0;
+        for (int i = 0; i < legs; ++i) {
+            c.MoveTo(x0 + x, y0 + y);
+            x += 15;
+            if (x > span) {
+                x = 0;
+                y += 8;
+            }
+            c.LineTo(x0 + x, y0 + y + (i % 2) * 4);
+        }
+    }
     void Center() {
         plotter::CursorPoint = {static_cast<int16_t>(frm->Img->Width() / 2),
                                 static_cast<int16_t>(frm->Img->Height() / 2)};
@@ -219,11 +248,21 @@ void ZoomTo(World& w, int steps) {
         w.Center();
         w.frm->ZoomOut1Click(nullptr);
     }
+    // The view on the boat (a chart load shows the chart's top left corner).
+    w.frm->CenterBoat();
     navcore::BoatData.ForceRedraw = true;
     w.frm->ShowBoat();
 }
 
-// The whole window painted: chart part, trace ink, overlay (heading line, rings), boat symbol.
+// True when the boat symbol lies in the part of the chart in view.
+bool BoatInView(World& w) {
+    const QRect boat(w.frm->BoatC->mapTo(w.frm.get(), QPoint(0, 0)), w.frm->BoatC->size());
+    return w.frm->BoatC->isVisible() &&
+           QRect(0, 0, w.frm->UsrWidth(), w.frm->UsrHeight()).contains(boat);
+}
+
+// The whole window painted (all of its widgets drawn into an image): chart part, trace ink, overlay
+// (heading line, rings), boat symbol.
 void BM_PaintView(benchmark::State& state) {
     World& w = TheWorld();
     ZoomTo(w, static_cast<int>(state.range(0)));
@@ -255,6 +294,135 @@ void BM_PaintViewAfterScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintViewAfterScroll)->Arg(-2)->Unit(benchmark::kMillisecond);
 
+// The view set for the chart-area paints: zoom step range(0), a trace of range(1) legs, the boat
+// with its heading line and rings, all in view. False (the benchmark skipped) when the boat is not.
+bool ChartAreaView(World& w, benchmark::State& state) {
+    ZoomTo(w, static_cast<int>(state.range(0)));
+    w.DrawTrace(static_cast<int>(state.range(1)));
+    navcore::BoatData.ForceRedraw = true;
+    w.frm->ShowBoat();
+    QCoreApplication::processEvents();
+    state.counters["zoom"] = double(w.frm->Img->Width()) / kW;
+    if (BoatInView(w)) return true;
+    state.SkipWithError("the boat is not in view");
+    return false;
+}
+
+// The window's paint of its chart area (every widget there: the chart, the trace, the overlays,
+// the boat) into an image of the window's size, as the bare drawImage below paints.
+void BM_PaintChartArea(benchmark::State& state) {
+    World& w = TheWorld();
+    if (!ChartAreaView(w, state)) return;
+    const QRegion area(0, 0, w.frm->UsrWidth(), w.frm->UsrHeight());
+    QImage target(kWinW, kWinH, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        w.frm->render(&target, QPoint(), area);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_PaintChartArea)
+    ->ArgNames({"zoom_step", "trace_legs"})
+    ->ArgsProduct({{0, 2, -2}, {200, 2000}})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The chart drawn anew and repainted at once through the window's backing store (the image
+// invalidated: the overlays record their drawing again), the platform's part of a paint included.
+void BM_RepaintChartArea(benchmark::State& state) {
+    World& w = TheWorld();
+    if (!ChartAreaView(w, state)) return;
+    for (auto _ : state)
+        w.frm->Img->Repaint();
+}
+BENCHMARK(BM_RepaintChartArea)
+    ->ArgNames({"zoom_step", "trace_legs"})
+    ->ArgsProduct({{0, 2, -2}, {200, 2000}})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// An RMC sentence of the position with its checksum and line end.
+std::string Rmc(navcore::TLatLon pos) {
+    auto field = [](int32_t v, int deg) {
+        const int32_t a = v < 0 ? -v : v;
+        char b[32];
+        std::snprintf(b, sizeof b, "%0*d%02d.%03d", deg, a / 60000, (a % 60000) / 1000, a % 1000);
+        return std::string(b);
+    };
+    const std::string s = "$GPRMC,120000,A," + field(pos.Lat, 2) + (pos.Lat < 0 ? ",S," : ",N,") +
+                          field(pos.Lon, 3) + (pos.Lon < 0 ? ",W," : ",E,") +
+                          "6.0,90.0,291226,1.0,E";
+    return navcore::AddChecksum(s) + "\r\n";
+}
+
+// One fix taken and drawn in the window at zoom 1: the sentence read, the boat moved by a few
+// pixels to and fro, the route of range(0) waypoints in view followed and the autopilot sentence
+// built (one tick a fix, the autopilot's interval 0).
+void BM_FixTakenAndDrawn(benchmark::State& state) {
+    World& w = TheWorld();
+    ZoomTo(w, 0);
+    if (!BoatInView(w)) {
+        state.SkipWithError("the boat is not in view");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    markers::TRouteControl& route = *w.frm->RouteControl;
+    // Waypoints in rows across the part in view, the boat's leg among them.
+    const int x0 = -w.frm->Map->Left() + 40, y0 = -w.frm->Map->Top() + 40;
+    const int across = w.frm->UsrWidth() - 80, down = w.frm->UsrHeight() - 80;
+    // A single row runs through the middle, where the boat is.
+    const int cols = std::max(1, std::min(n, 100));
+    const int rows = std::max(1, (n + cols - 1) / cols);
+    for (int i = 0; i < n; ++i) {
+        const int r = i / cols, k = i % cols;
+        const int col = r % 2 == 0 ? k : cols - 1 - k;
+        const int y = rows == 1 ? down / 2 : r * down / (rows - 1);
+        route.AppendWaypoint({static_cast<int16_t>(x0 + col * across / std::max(1, cols - 1)),
+                              static_cast<int16_t>(y0 + y)});
+    }
+    const navcore::TLatLon at = navcore::BoatData.Position();
+    const navcore::TPoint p{plotter::WorldConvert->LonToX(at.Lon),
+                            plotter::WorldConvert->LatToY(at.Lat)};
+    const navcore::TLatLon there = plotter::WorldConvert->PointToPos(
+        {static_cast<int16_t>(p.X + 3), static_cast<int16_t>(p.Y + 2)});
+    const std::string sentences[2] = {Rmc(there), Rmc(at)};
+    navcore::ShowTime = 1;
+    navcore::AutoPUpd = 0;
+    navcore::AutoPMsg = 2;
+    if (n > 0) {
+        w.frm->RteActiveClick(nullptr);
+        w.frm->AutoPilot1Click(nullptr);
+    }
+    QCoreApplication::processEvents();
+    int k = 0;
+    int64_t drawn = 0;
+    for (auto _ : state) {
+        navcore::SecTimer.Tick();
+        plotter::ResetAutopilot();
+        const int16_t before = navcore::BoatData.DrawnX;
+        w.frm->AssembleBytes(sentences[k].data(), static_cast<int>(sentences[k].size()));
+        if (navcore::BoatData.DrawnX != before) ++drawn;
+        k ^= 1;
+    }
+    const bool following = w.frm->RouteControl->Following;
+    if (n > 0) {
+        w.frm->AutoPilot1Click(nullptr);
+        w.frm->RteActiveClick(nullptr);
+    }
+    route.Following = false;
+    route.EmptyRoute();
+    if (drawn != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a fix was not drawn");
+    else if (n > 0 && !following)
+        state.SkipWithError("the route was not followed");
+}
+BENCHMARK(BM_FixTakenAndDrawn)
+    ->ArgName("waypoints")
+    ->Arg(0)
+    ->Arg(4)
+    ->Arg(5000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The same visible area of the same chart with one bare drawImage.
 void BM_PaintBareDrawImage(benchmark::State& state) {
     World& w = TheWorld();
@@ -272,7 +440,12 @@ void BM_PaintBareDrawImage(benchmark::State& state) {
     }
     state.counters["zoom"] = z;
 }
-BENCHMARK(BM_PaintBareDrawImage)->Arg(0)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintBareDrawImage)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(-2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
