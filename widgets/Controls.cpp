@@ -526,12 +526,14 @@ bool InkLayer::Layerable(const DrawOp& op) {
 }
 
 void InkLayer::Reset() {
+    ++generation_;
     painter_.reset();
     image_ = QImage();
     tiles_.clear();
 }
 
 void InkLayer::Begin(const QRect& r, const QRect& view, const QRect& limit) {
+    ++generation_;
     painter_.reset();
     const QRect area = (r | view).adjusted(-kMargin, -kMargin, kMargin, kMargin) & limit;
     if (image_.size() != area.size())
@@ -543,6 +545,7 @@ void InkLayer::Begin(const QRect& r, const QRect& view, const QRect& limit) {
 }
 
 void InkLayer::Clear(const QRect& r) {
+    ++generation_;
     const QRect c = (r & area_).translated(-area_.topLeft());
     if (c.isEmpty()) return;
     painter_.reset();
@@ -661,6 +664,7 @@ void TImage::Draw(const DrawOp& op, QSize refSize) {
         } else if (layer_.Valid() && layerFor_ == shown && layerOps_ + 1 == ink_.size()) {
             if (layer_.Draw(m)) ++inkPainted_;
             ++layerOps_;
+            if (!flat_.isNull()) flatStale_ += OpBounds(m);
         }
     }
     update(OpBounds(m));
@@ -728,6 +732,11 @@ void TImage::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QSize shown = ShownSize();
     const QRect r = e->rect() & QRect(QPoint(0, 0), shown);
+    // At the picture's own size with a layer of ink: the picture and the ink come from one copy.
+    if (!r.isEmpty() && shown == img.size() && r == (e->rect() & rect()) && unlayered_ == 0 &&
+        ink_.size() >= InkLayer::kWorthFrom && PaintFlat(p, r, shown))
+        return;
+    flat_ = QImage();
     if (!r.isEmpty()) {
         if (shown.width() < img.width() || shown.height() < img.height()) {
             PaintShrunk(p, r, shown);
@@ -758,6 +767,42 @@ void TImage::paintEvent(QPaintEvent* e) {
 
 void TImage::PaintLayer(QPainter& p, const QRect& r, QSize shown) {
     if (r.isEmpty()) return;
+    UpdateLayer(r, shown);
+    layer_.Paint(p, r);
+}
+
+bool TImage::PaintFlat(QPainter& p, const QRect& r, QSize shown) {
+    UpdateLayer(r, shown);
+    const QRect area = layer_.Area();
+    if (!area.contains(r)) return false;
+    const QImage& img = picture_.Image();
+    if (flat_.isNull() || flatRect_ != area || flatKey_ != img.cacheKey() ||
+        flatLayer_ != layer_.Generation()) {
+        if (flat_.size() != area.size()) flat_ = QImage(area.size(), QImage::Format_RGB32);
+        flatRect_ = area;
+        flatKey_ = img.cacheKey();
+        flatLayer_ = layer_.Generation();
+        flatStale_ = QRegion(area);
+    }
+    // Only the stale parts that this paint shows are made now.
+    const QRegion make = flatStale_ & QRegion(r);
+    if (!make.isEmpty()) {
+        QPainter f(&flat_);
+        f.translate(-area.topLeft());
+        for (const QRect& part : make) {
+            f.setClipRect(part);
+            f.setCompositionMode(QPainter::CompositionMode_Source);
+            DrawPart(f, QRectF(part), img, QRectF(part));
+            f.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            layer_.Paint(f, part);
+        }
+        flatStale_ -= make;
+    }
+    p.drawImage(r.topLeft(), flat_, r.translated(-area.topLeft()));
+    return true;
+}
+
+void TImage::UpdateLayer(const QRect& r, QSize shown) {
     if (!layer_.Covers(r) || layerFor_ != shown || layerOps_ != ink_.size()) {
         layer_.Begin(r, visibleRegion().boundingRect(), rect());
         layer_.Open();
@@ -767,7 +812,6 @@ void TImage::PaintLayer(QPainter& p, const QRect& r, QSize shown) {
         layerFor_ = shown;
         layerOps_ = ink_.size();
     }
-    layer_.Paint(p, r);
 }
 
 void TImage::PaintShrunk(QPainter& p, const QRect& r, QSize shown) {

@@ -351,8 +351,13 @@ class InkLayer {
     bool Draw(const DrawOp& op);
     // Lays the tiles that hold ink within r over p.
     void Paint(QPainter& p, const QRect& r) const;
+    // The part of the widget the layer lies over, and a count that changes whenever the layer is
+    // made anew, emptied or cleared in part (not when an operation is drawn into it).
+    const QRect& Area() const { return area_; }
+    uint32_t Generation() const { return generation_; }
 
   private:
+    uint32_t generation_ = 0;
     QImage image_;
     QRect area_;
     QRect part_;
@@ -450,6 +455,16 @@ class TImage : public TControlOf<QWidget> {
     // Lays the ink over the part r, from the layer (drawn anew first when it does not hold r at
     // `shown` with all the ink).
     void PaintLayer(QPainter& p, const QRect& r, QSize shown);
+    // Makes the layer hold r at `shown` with all the ink.
+    void UpdateLayer(const QRect& r, QSize shown);
+    // At the picture's own size: paints r from flat_, the picture with the layer laid over it,
+    // kept over the layer's area so that a repaint is one copy. False when it cannot.
+    bool PaintFlat(QPainter& p, const QRect& r, QSize shown);
+    QImage flat_;
+    QRect flatRect_;
+    qint64 flatKey_ = 0;
+    uint32_t flatLayer_ = 0;
+    QRegion flatStale_;  // parts of flat_ still to be made (new ink, or not made yet)
     // The combined pixels of shrunkRect_ of the picture (of cacheKey shrunkKey_) shown at
     // shrunkFor_.
     QImage shrunk_;

@@ -121,4 +121,40 @@ TEST_F(ImageInk, InkIsDrawnOnceNotAtEveryPaint) {
     EXPECT_EQ(img->InkPainted(), first + 1) << "the new segment alone";
 }
 
+// At the picture's own size a long trace is shown from one copy of the picture with its ink:
+// that copy follows a new picture, a new segment and a move of the picture.
+TEST_F(ImageInk, TheCopyOfAPictureWithItsInkFollowsEveryChange) {
+    auto trace = [this] {
+        TCanvas& c = img->ShownCanvas();
+        c.Pen().SetColor(clRed);
+        for (int i = 0; i < 300; ++i) {
+            c.MoveTo(i % 90, 10 + i / 90);
+            c.LineTo(i % 90 + 5, 10 + i / 90);
+        }
+    };
+    trace();
+    EXPECT_EQ(Shown(20, 40), 0x0000FFu);
+    EXPECT_EQ(Shown(40, 10), 0xFF0000u);
+    // Another picture of the same size: all green.
+    QImage pic(100, 80, QImage::Format_Indexed8);
+    pic.setColor(0, qRgb(0, 255, 0));
+    pic.fill(0);
+    ASSERT_TRUE(pic.save(QString::fromStdString(dir + "/OTHER.BMP"), "BMP"));
+    img->Picture().LoadFromFile(dir + "/OTHER.BMP");
+    EXPECT_EQ(Shown(40, 10), 0x00FF00u) << "the old ink went with the old picture";
+    trace();
+    EXPECT_EQ(Shown(20, 40), 0x00FF00u);
+    EXPECT_EQ(Shown(40, 10), 0xFF0000u);
+    TCanvas& c = img->ShownCanvas();
+    c.Pen().SetColor(clBlack);
+    c.MoveTo(10, 60);
+    c.LineTo(90, 60);
+    EXPECT_EQ(Shown(50, 60), 0x000000u);
+    img->SetLeft(-30);
+    img->SetTop(-5);
+    EXPECT_EQ(Shown(20, 55), 0x000000u) << "the segment at (50, 60), moved";
+    EXPECT_EQ(Shown(10, 7), 0xFF0000u) << "the trace at (40, 12), moved";
+    EXPECT_EQ(Shown(5, 40), 0x00FF00u);
+}
+
 }  // namespace
