@@ -16,15 +16,6 @@ using namespace widgets;
 
 TLoadChartDlg* LoadChartDlg = nullptr;
 
-namespace {
-
-// A path as the user reads it in a message: the file found, "\" as "/", "." and ".." resolved.
-std::string NormalPath(const std::string& path) {
-    return std::filesystem::path(platform::ResolvePath(path)).lexically_normal().string();
-}
-
-}  // namespace
-
 TLoadChartDlg::TLoadChartDlg() {
     SetCaption("Load Chart");
     SetBorderStyle(bsDialog);
@@ -63,7 +54,7 @@ void TLoadChartDlg::ChartListClick(TObject*) {
     try {
         if (!navcore::ReadChartEntry(name, entry))
             throw base::Exception("The chart '" + name + "' is no longer in the chart register " +
-                                  NormalPath(navcore::ChartRegFileName) + ".");
+                                  platform::ShownPath(navcore::ChartRegFileName) + ".");
     } catch (const navcore::EChartFieldError& e) {
         throw base::EConvertError("The chart '" + name + "' cannot be read: its " + e.Field + " " +
                                   e.Message() + ".");

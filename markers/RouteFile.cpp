@@ -16,11 +16,6 @@ namespace markers {
 
 namespace {
 
-// The path of a route file as the user reads it.
-std::string Shown(const std::string& path) {
-    return std::filesystem::path(path).lexically_normal().string();
-}
-
 // A position value of any size as degrees, minutes and hemisphere ("28911°28.967 N"): the
 // coordinate texts hold at most 255 degrees.
 std::string AnyCoordText(int32_t value, bool isLat) {
@@ -48,7 +43,8 @@ std::vector<TWaypoint> ReadRouteFile(const std::string& path, int32_t already) {
     const int64_t count = file.RecordCount();
     if (count > kMaxWaypoints - already) {
         const std::string most = std::to_string(kMaxWaypoints);
-        throw base::EInOutError(Shown(path) + " holds " + std::to_string(count) + " waypoints; " +
+        throw base::EInOutError(platform::ShownPath(path) + " holds " + std::to_string(count) +
+                                " waypoints; " +
                                 (already == 0 ? "a route holds at most " + most
                                               : "with the " + std::to_string(already) +
                                                     " of the route shown that is more than the " +
@@ -59,7 +55,7 @@ std::vector<TWaypoint> ReadRouteFile(const std::string& path, int32_t already) {
     file.Close();
     std::vector<TWaypoint> records = DecodeRouteFile(bytes.data(), bytes.size());
     if (const std::string problem = RoutePositionProblem(records); !problem.empty())
-        throw base::EInOutError(Shown(path) + " is not a route: " + problem);
+        throw base::EInOutError(platform::ShownPath(path) + " is not a route: " + problem);
     return records;
 }
 
@@ -122,7 +118,7 @@ std::string TRouteControl::SaveRouteFile(const std::string& fileName,
             return "Route file not deleted: " + problem + ".";
         const std::string path = platform::ResolvePath(Dir + fileName);
         if (platform::FileExists(path) && !platform::DeleteFile(path))
-            return "Route file not deleted: cannot delete " + Shown(path) + ".";
+            return "Route file not deleted: cannot delete " + platform::ShownPath(path) + ".";
         return {};
     }
     if (fileName.empty()) return {};
@@ -148,7 +144,7 @@ std::string TRouteControl::LoadRouteFile(const std::string& fileName, const std:
     if (Following) return std::string("Route not loaded: ") + ERouteFollowed().what() + ".";
     const std::string path = platform::ResolvePath(Dir + fileName);
     if (!platform::FileExists(path))
-        return "Route not loaded: the file " + Shown(path) + " does not exist.";
+        return "Route not loaded: the file " + platform::ShownPath(path) + " does not exist.";
     bool merge = !RouteIsEmpty() && !replace;
     std::vector<TWaypoint> records;
     try {
@@ -160,7 +156,7 @@ std::string TRouteControl::LoadRouteFile(const std::string& fileName, const std:
     // Nothing to merge: the route keeps its waypoints and its names (taking the empty file's name
     // would let the next save write this route over that file).
     if (merge && records.empty())
-        return "Route not merged: " + Shown(path) + " holds no waypoints.";
+        return "Route not merged: " + platform::ShownPath(path) + " holds no waypoints.";
 
     // The file is read: from here on the route changes.
     if (replace) EmptyRoute();

@@ -26,11 +26,6 @@ int16_t Clamp16(int32_t v) {
 
 std::function<void(const std::string&)> TFrm::CaptionHook;
 
-std::string NormalPath(const std::string& path) {
-    if (path.empty()) return path;
-    return std::filesystem::path(path).lexically_normal().string();
-}
-
 void TFrm::ShowCaption(const std::string& text) {
     SetCaption(text);
     if (CaptionHook) CaptionHook(text);
@@ -120,7 +115,7 @@ void TFrm::ChartNotOpened(const std::string& path, const std::string& why) {
     if (!chartDirMissing_)
         widgets::PostMessageBox("chart " + path,
                                 "Cannot open the chart " + navcore::CurrentChart.Name.str() + " (" +
-                                    NormalPath(path) + "): " + why,
+                                    platform::ShownPath(path) + "): " + why,
                                 "Kelvane", widgets::MB_OK | widgets::MB_ICONWARNING);
     // The chart shown stays current, as if the other had not been chosen.
     navcore::CurrentChart = shownChart_;

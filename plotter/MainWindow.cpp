@@ -351,7 +351,7 @@ void TFrm::FormCreate(TObject*) {
         chartDirMissing_ = !std::filesystem::is_directory(dir, ec);
         if (chartDirMissing_)
             widgets::PostMessageBox("chart directory",
-                                    "The chart directory " + NormalPath(dir) +
+                                    "The chart directory " + platform::ShownPath(dir) +
                                         " (\"Chart Dir\") does not exist: no chart can be shown.",
                                     "Kelvane", widgets::MB_OK | widgets::MB_ICONWARNING);
     }
@@ -532,7 +532,7 @@ void TFrm::FormDestroy(TObject*) {
 }
 
 std::string TFrm::SaveFailureText() const {
-    return "The settings file " + NormalPath(navcore::IniFileName) +
+    return "The settings file " + platform::ShownPath(navcore::IniFileName) +
            " cannot be written: \"Last Position\", \"Auto Scroll\" and \"Show Trace\" are not "
            "saved.";
 }

@@ -362,9 +362,6 @@ class TFrm : public widgets::TForm, public TGpsPoll {
     std::vector<TUnreadable> unreadable_;
 };
 
-// A path as messages show it: "." and ".." steps and doubled separators taken out.
-std::string NormalPath(const std::string& path);
-
 // The main window.
 extern TFrm* Frm;
 // Georeference of the shown chart.

@@ -130,7 +130,7 @@ std::string TFrm::KeepRouteOnSignal() {
         return text;
     }
     return "The modified route is saved as \"" + entry + "\" in " +
-           NormalPath(platform::ResolvePath(RouteControl->Dir + file)) + ".";
+           platform::ShownPath(platform::ResolvePath(RouteControl->Dir + file)) + ".";
 }
 
 void TFrm::RouteSaveClick(TObject*) {

@@ -64,7 +64,8 @@ void TFrm::OldTrace1Click(TObject*) {
     OldTrace1->SetChecked(Trace->Viewing);
     if (!name.empty() && !Trace->Viewing)
         navcore::ErrorBox("Cannot show the trace " +
-                          NormalPath(platform::ResolvePath(navcore::TraceDir + name)) + ".");
+                          platform::ShownPath(platform::ResolvePath(navcore::TraceDir + name)) +
+                          ".");
 }
 
 void TFrm::ImportTrace1Click(TObject*) {
