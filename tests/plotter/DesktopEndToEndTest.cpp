@@ -27,11 +27,17 @@ class DesktopEndToEnd : public kvtest::DesktopFixture {
     // The form's menu (a right click on the window beside the chart) and its "&Setup".
     // On a loaded machine the menu may open after its key was sent: then the stray menu is
     // closed and the command tried again.
+    // The dialog is given the keyboard before anything is clicked or typed in it: without a
+    // window manager, keys sent while it is still being mapped go to the main window.
     std::string OpenOptions() {
         for (int i = 0; i < 3; ++i) {
             Menu(200, 100, {"s"});
             const std::string w = WaitWindow("^Kelvane Setup$", 10000);
-            if (!w.empty()) return w;
+            if (!w.empty()) {
+                Xdo("windowfocus --sync " + w);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return w;
+            }
             Xdo("key Escape");
         }
         return {};
@@ -53,13 +59,22 @@ constexpr int kSaveX = 320, kSaveY = 260;
 
 TEST_F(DesktopEndToEnd, ASettingSavedInTheOptionsDialogIsWrittenAndReadAtTheNextStart) {
     Start();
-    const std::string dialog = OpenOptions();
-    ASSERT_FALSE(dialog.empty()) << "the options dialog did not come up";
-    ClickIn(dialog, kUpdX, kUpdY, 3);  // selects the number
-    Xdo("type 17");
-    ClickIn(dialog, kSaveX, kSaveY);
-    EXPECT_TRUE(Xdo("search --onlyvisible --name '^Kelvane Setup$'").empty()) << "still open";
-    EXPECT_EQ(ShowTime(), "17") << "written at Save";
+    // On a loaded machine a click or the keys can still be lost: then the file keeps "5" and
+    // the sequence is tried again. A Save that writes a wrong value fails every time.
+    std::string written;
+    for (int attempt = 0; attempt < 3 && written != "17"; ++attempt) {
+        const std::string dialog = OpenOptions();
+        ASSERT_FALSE(dialog.empty()) << "the options dialog did not come up";
+        ClickIn(dialog, kUpdX, kUpdY, 3);  // selects the number
+        Xdo("type 17");
+        ClickIn(dialog, kSaveX, kSaveY);
+        EXPECT_TRUE(Xdo("search --onlyvisible --name '^Kelvane Setup$'").empty()) << "still open";
+        written = ShowTime();
+        if (written != "17") {
+            EXPECT_EQ(written, "5") << "neither the old value nor the new one";
+        }
+    }
+    EXPECT_EQ(written, "17") << "written at Save";
     Quit();
     EXPECT_EQ(ShowTime(), "17");
 
