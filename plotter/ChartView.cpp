@@ -288,6 +288,7 @@ void TFrm::FormResize(TObject*) {
 }
 
 void TFrm::Refresh1Click(TObject*) {
+    Img->DropKept();
     Img->Repaint();
     navcore::BoatData.RingsShown = false;
 }

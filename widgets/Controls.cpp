@@ -732,21 +732,19 @@ void TImage::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QSize shown = ShownSize();
     const QRect r = e->rect() & QRect(QPoint(0, 0), shown);
-    // At the picture's own size with a layer of ink: the picture and the ink come from one copy.
-    if (!r.isEmpty() && shown == img.size() && r == (e->rect() & rect()) && unlayered_ == 0 &&
+    const bool shrunk = shown.width() < img.width() || shown.height() < img.height();
+    // At the picture's own size or larger with a layer of ink: the picture and the ink come from
+    // one copy.
+    if (!r.isEmpty() && !shrunk && r == (e->rect() & rect()) && unlayered_ == 0 &&
         ink_.size() >= InkLayer::kWorthFrom && PaintFlat(p, r, shown))
         return;
     flat_ = QImage();
     if (!r.isEmpty()) {
-        if (shown.width() < img.width() || shown.height() < img.height()) {
+        if (shrunk) {
             PaintShrunk(p, r, shown);
         } else {
-            // Only the exposed part is scaled, once.
             shrunk_ = QImage();
-            const qreal sx = qreal(img.width()) / shown.width();
-            const qreal sy = qreal(img.height()) / shown.height();
-            DrawPart(p, QRectF(r), img,
-                     QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+            PaintShown(p, r, shown);
         }
     }
     if (ink_.empty()) return;
@@ -777,11 +775,12 @@ bool TImage::PaintFlat(QPainter& p, const QRect& r, QSize shown) {
     if (!area.contains(r)) return false;
     const QImage& img = picture_.Image();
     if (flat_.isNull() || flatRect_ != area || flatKey_ != img.cacheKey() ||
-        flatLayer_ != layer_.Generation()) {
+        flatLayer_ != layer_.Generation() || flatFor_ != shown) {
         if (flat_.size() != area.size()) flat_ = QImage(area.size(), QImage::Format_RGB32);
         flatRect_ = area;
         flatKey_ = img.cacheKey();
         flatLayer_ = layer_.Generation();
+        flatFor_ = shown;
         flatStale_ = QRegion(area);
     }
     // Only the stale parts that this paint shows are made now.
@@ -792,7 +791,7 @@ bool TImage::PaintFlat(QPainter& p, const QRect& r, QSize shown) {
         for (const QRect& part : make) {
             f.setClipRect(part);
             f.setCompositionMode(QPainter::CompositionMode_Source);
-            DrawPart(f, QRectF(part), img, QRectF(part));
+            PaintShown(f, part, shown);
             f.setCompositionMode(QPainter::CompositionMode_SourceOver);
             layer_.Paint(f, part);
         }
@@ -800,6 +799,21 @@ bool TImage::PaintFlat(QPainter& p, const QRect& r, QSize shown) {
     }
     p.drawImage(r.topLeft(), flat_, r.translated(-area.topLeft()));
     return true;
+}
+
+void TImage::PaintShown(QPainter& p, const QRect& r, QSize shown) {
+    // Only the part r is scaled, once.
+    const QImage& img = picture_.Image();
+    const qreal sx = qreal(img.width()) / shown.width();
+    const qreal sy = qreal(img.height()) / shown.height();
+    DrawPart(p, QRectF(r), img, QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+}
+
+void TImage::DropKept() {
+    layer_.Reset();
+    flat_ = QImage();
+    shrunk_ = QImage();
+    update();
 }
 
 void TImage::UpdateLayer(const QRect& r, QSize shown) {

@@ -393,7 +393,9 @@ class ImageInkTarget : public CanvasTarget {
 // pixels beneath it (no inverting pen, no text) is drawn once into a transparent layer of the part
 // in view and a margin around it, at the size shown; a repaint lays the parts of that layer that
 // hold ink over the picture, and a new drawing is added to the layer alone. The layer is drawn
-// again only when the size shown changes or a paint falls outside it (the view moved). Other ink
+// again only when the size shown changes or a paint falls outside it (the view moved). At the
+// picture's own size or larger, the picture with that layer laid over it is kept in one copy of
+// the layer's area, mended only where new ink lands, so that a repaint is one copy. Other ink
 // is painted over the picture at every repaint. Either way a drawing stays until the picture is
 // replaced, and drawing the same inverting figure twice in a row cancels out.
 class TImage : public TControlOf<QWidget> {
@@ -415,6 +417,9 @@ class TImage : public TControlOf<QWidget> {
     size_t InkOps() const { return ink_.size(); }
     // Ink operations painted since the picture was set, over it or into the layer of ink.
     size_t InkPainted() const { return inkPainted_; }
+    // Forgets what is kept drawn for repaints (the layer of ink, the picture combined with it or
+    // shrunk) and repaints: the next paint makes all of it anew from the picture and the ink.
+    void DropKept();
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -457,13 +462,17 @@ class TImage : public TControlOf<QWidget> {
     void PaintLayer(QPainter& p, const QRect& r, QSize shown);
     // Makes the layer hold r at `shown` with all the ink.
     void UpdateLayer(const QRect& r, QSize shown);
-    // At the picture's own size: paints r from flat_, the picture with the layer laid over it,
-    // kept over the layer's area so that a repaint is one copy. False when it cannot.
+    // Paints the part r of the picture at `shown`, not smaller than the picture.
+    void PaintShown(QPainter& p, const QRect& r, QSize shown);
+    // At the picture's own size or larger: paints r from flat_, the picture at `shown` with the
+    // layer laid over it, kept over the layer's area so that a repaint is one copy. False when it
+    // cannot.
     bool PaintFlat(QPainter& p, const QRect& r, QSize shown);
     QImage flat_;
     QRect flatRect_;
     qint64 flatKey_ = 0;
     uint32_t flatLayer_ = 0;
+    QSize flatFor_;
     QRegion flatStale_;  // parts of flat_ still to be made (new ink, or not made yet)
     // The combined pixels of shrunkRect_ of the picture (of cacheKey shrunkKey_) shown at
     // shrunkFor_.

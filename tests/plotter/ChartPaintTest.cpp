@@ -126,8 +126,11 @@ class ChartPaint : public kvtest::ChartFixture {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
-    // The window painted whole anew.
-    QImage Full() const { return frm->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // The window painted whole anew, nothing kept drawn used.
+    QImage Full() const {
+        frm->Img->DropKept();
+        return frm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
     // Pixels that differ between a and b in the chart area.
     int Differ(const QImage& a, const QImage& b) const {
         const int w = frm->UsrWidth(), h = frm->UsrHeight();
@@ -275,12 +278,15 @@ TEST_F(ChartPaint, AfterFixesTheWindowEqualsAFullRepaint) {
         const char* what;
         int waypoints;    // beyond the four around the boat, in rows across the chart
         int traceBefore;  // trace segments drawn before the first fix
-    } cases[] = {{"a short route and trace", 0, 0}, {"a long route and trace", 300, 400}};
+        int width, height;  // of the harbour chart: 997 x 797 zooms to no exact scale
+    } cases[] = {{"a short route and trace", 0, 0, 1000, 800},
+                 {"a long route and trace", 300, 400, 1000, 800},
+                 {"a long route and trace on a chart of odd size", 300, 400, 997, 797}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        WriteChart("HARBOUR.BMP", DetailedChart(1000, 800));
+        WriteChart("HARBOUR.BMP", DetailedChart(c.width, c.height));
         // The harbour's area at half the scale.
         WriteChart("OVERVIEW.BMP", DetailedChart(500, 400));
         Start({kvtest::kHarbourEntry,

@@ -171,9 +171,12 @@ struct World {
     }
 };
 
+// Made at the first use and kept to the end of the run, when main removes it with its 77 MB
+// chart.
+World* theWorld = nullptr;
 World& TheWorld() {
-    static World* w = new World();
-    return *w;
+    if (theWorld == nullptr) theWorld = new World();
+    return *theWorld;
 }
 
 // Runs first: the peak memory of the first load and of zooming and painting afterwards.
@@ -449,4 +452,11 @@ BENCHMARK(BM_PaintBareDrawImage)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete theWorld;
+    return 0;
+}
