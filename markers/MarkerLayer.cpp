@@ -192,7 +192,7 @@ void TMarkerLayer::paintEvent(QPaintEvent* e) {
         }
         stale_ = QRegion();
         QPainter p(this);
-        layer_.Paint(p, area);
+        layer_.Paint(p, e->region() & rect());
         return;
     }
     layer_.Reset();

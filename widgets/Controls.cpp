@@ -604,6 +604,16 @@ void InkLayer::Paint(QPainter& p, const QRect& r) const {
     }
 }
 
+void InkLayer::Paint(QPainter& p, const QRegion& region) const {
+    // A rectangle at a time with a plain clip: over a clip of several rectangles the painter
+    // takes a slower way for every drawing.
+    for (const QRect& r : region) {
+        p.setClipRect(r);
+        Paint(p, r);
+    }
+    p.setClipping(false);
+}
+
 void ImageInkTarget::Apply(const DrawOp& op) {
     const QImage& img = image_->CanvasImage();
     if (img.isNull()) return;
@@ -736,7 +746,7 @@ void TImage::paintEvent(QPaintEvent* e) {
     // At the picture's own size or larger with a layer of ink: the picture and the ink come from
     // one copy.
     if (!r.isEmpty() && !shrunk && r == (e->rect() & rect()) && unlayered_ == 0 &&
-        ink_.size() >= InkLayer::kWorthFrom && PaintFlat(p, r, shown))
+        ink_.size() >= InkLayer::kWorthFrom && PaintFlat(p, r, e->region(), shown))
         return;
     flat_ = QImage();
     if (!r.isEmpty()) {
@@ -749,7 +759,7 @@ void TImage::paintEvent(QPaintEvent* e) {
     }
     if (ink_.empty()) return;
     if (unlayered_ == 0 && ink_.size() >= InkLayer::kWorthFrom) {
-        PaintLayer(p, e->rect() & rect(), shown);
+        PaintLayer(p, e->region() & rect(), shown);
         return;
     }
     layer_.Reset();
@@ -763,13 +773,13 @@ void TImage::paintEvent(QPaintEvent* e) {
     }
 }
 
-void TImage::PaintLayer(QPainter& p, const QRect& r, QSize shown) {
+void TImage::PaintLayer(QPainter& p, const QRegion& r, QSize shown) {
     if (r.isEmpty()) return;
-    UpdateLayer(r, shown);
+    UpdateLayer(r.boundingRect(), shown);
     layer_.Paint(p, r);
 }
 
-bool TImage::PaintFlat(QPainter& p, const QRect& r, QSize shown) {
+bool TImage::PaintFlat(QPainter& p, const QRect& r, const QRegion& exposed, QSize shown) {
     UpdateLayer(r, shown);
     const QRect area = layer_.Area();
     if (!area.contains(r)) return false;
@@ -797,7 +807,10 @@ bool TImage::PaintFlat(QPainter& p, const QRect& r, QSize shown) {
         }
         flatStale_ -= make;
     }
-    p.drawImage(r.topLeft(), flat_, r.translated(-area.topLeft()));
+    for (const QRect& part : exposed & r) {
+        p.setClipRect(part);
+        p.drawImage(part.topLeft(), flat_, part.translated(-area.topLeft()));
+    }
     return true;
 }
 
@@ -959,7 +972,7 @@ void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
                 if (layer_.Draw(op)) ++opsPainted_;
             layer_.Close();
         }
-        layer_.Paint(p, exposed);
+        layer_.Paint(p, e->region() & w_->rect());
         return;
     }
     p.setClipRect(exposed);

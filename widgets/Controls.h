@@ -351,6 +351,7 @@ class InkLayer {
     bool Draw(const DrawOp& op);
     // Lays the tiles that hold ink within r over p.
     void Paint(QPainter& p, const QRect& r) const;
+    void Paint(QPainter& p, const QRegion& r) const;
     // The part of the widget the layer lies over, and a count that changes whenever the layer is
     // made anew, emptied or cleared in part (not when an operation is drawn into it).
     const QRect& Area() const { return area_; }
@@ -459,7 +460,7 @@ class TImage : public TControlOf<QWidget> {
     void PaintShrunk(QPainter& p, const QRect& r, QSize shown);
     // Lays the ink over the part r, from the layer (drawn anew first when it does not hold r at
     // `shown` with all the ink).
-    void PaintLayer(QPainter& p, const QRect& r, QSize shown);
+    void PaintLayer(QPainter& p, const QRegion& r, QSize shown);
     // Makes the layer hold r at `shown` with all the ink.
     void UpdateLayer(const QRect& r, QSize shown);
     // Paints the part r of the picture at `shown`, not smaller than the picture.
@@ -467,7 +468,7 @@ class TImage : public TControlOf<QWidget> {
     // At the picture's own size or larger: paints r from flat_, the picture at `shown` with the
     // layer laid over it, kept over the layer's area so that a repaint is one copy. False when it
     // cannot.
-    bool PaintFlat(QPainter& p, const QRect& r, QSize shown);
+    bool PaintFlat(QPainter& p, const QRect& r, const QRegion& exposed, QSize shown);
     QImage flat_;
     QRect flatRect_;
     qint64 flatKey_ = 0;
