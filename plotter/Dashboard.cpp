@@ -126,6 +126,7 @@ struct TRow {
     widgets::TLabel* Value = nullptr;
     widgets::TLabel* Unit = nullptr;
     int32_t Widest = 0;
+    bool Bounded = true;  // no text the value shows is wider than Widest
 };
 
 // Adds a row to rows (its labels at the left until PlaceRows puts them in their columns); the
@@ -157,6 +158,12 @@ int32_t PlaceRows(const std::vector<TRow>& rows, int32_t valueLeft) {
     for (const TRow& r : rows) {
         const int32_t left = r.Caption != nullptr ? valueLeft : r.Value->Left();
         r.Value->SetLeft(left);
+        // A value of bounded width keeps the width of its widest text: a new figure then neither
+        // measures its text nor moves the label's edge.
+        if (r.Bounded) {
+            r.Value->SetAutoSize(false);
+            r.Value->SetWidth(r.Widest);
+        }
         int32_t right = left + r.Widest;
         if (r.Unit != nullptr) {
             r.Unit->SetLeft(unitLeft);
@@ -235,7 +242,9 @@ void TFrm::BuildDashboard() {
     std::vector<TRow> route;
     // The route's name and a waypoint's text (up to 40 characters) show as far as the box goes.
     DBRtName = Add(route, DBRTEB, "DBRtName", "None", 14, "", "Route name", "", {"None"});
+    route.back().Bounded = false;
     DBRteWPID = Add(route, DBRTEB, "DBRteWPID", "WP: 0", 28, "", "Waypoint Id", "", {});
+    route.back().Bounded = false;
     {
         // "WP: " and the number in bold 10-point type (a waypoint's text is in smaller type).
         TFont wp;
