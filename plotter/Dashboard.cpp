@@ -126,7 +126,7 @@ struct TRow {
     widgets::TLabel* Value = nullptr;
     widgets::TLabel* Unit = nullptr;
     int32_t Widest = 0;
-    bool Bounded = true;  // no text the value shows is wider than Widest
+    bool Bounded = true;  // no text the value shows is wider than Widest, and it has no colour
 };
 
 // Adds a row to rows (its labels at the left until PlaceRows puts them in their columns); the
@@ -255,6 +255,7 @@ void TFrm::BuildDashboard() {
     DBRteCRS = Add(route, DBRTEB, "DBRteCRS", "000.0", 44, "CRS", "Course", "\xB0", {"000.0"});
     DBRteXTE =
         Add(route, DBRTEB, "DBRteXTE", "0.00", 58, "XTE", "Crosstrack Error", "NM", kDistance);
+    route.back().Bounded = false;  // coloured as its text is wide (red in an alarm)
     DBRteBRG = Add(route, DBRTEB, "DBRteBRG", "000.0", 72, "BRG", "Bearing", "\xB0", {"000.0"});
     DBRteRNG = Add(route, DBRTEB, "DBRteRNG", "0.00", 86, "RNG", "Range to next waypoint", "NM",
                    kDistance);
