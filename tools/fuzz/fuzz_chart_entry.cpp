@@ -1,6 +1,7 @@
 // Arbitrary bytes as the value of a chart register line: ReadChartEntry either fills the entry
 // from its six fields and returns True, returns False for a value that reads as empty, or raises
-// base::EConvertError; nothing else. NextSemicolonField walks arbitrary text, advancing its place
+// base::EConvertError; nothing else. The register's load leaves out what raises and a bitmap
+// name with a control character, and reports each. NextSemicolonField walks arbitrary text, advancing its place
 // with every field.
 #include <unistd.h>
 
@@ -100,11 +101,13 @@ void ReadEntry(std::string value) {
             Check(entry.Valid == 0 && entry.Name.empty());
         }
     }
-    // The register as a whole loads whatever the line holds.
+    // The register as a whole loads whatever the line holds; an entry that does not read, or
+    // whose bitmap name holds a control character, is left out and reported.
     navcore::LoadChartRegister();
     Check(navcore::ChartRegCount() + static_cast<int32_t>(navcore::ChartRegSkipped.size()) ==
           (read.empty() ? 0 : 1));
-    Check(raised == (navcore::ChartRegSkipped.size() == 1));
+    const bool badName = !raised && result && navcore::HoldsControlChar(entry.FileName.str());
+    Check((raised || badName) == (navcore::ChartRegSkipped.size() == 1));
 }
 
 }  // namespace
