@@ -40,8 +40,8 @@ class TMarkerLayer : public QWidget, public TRouteView {
     // The route shown; none once the route control has been destroyed.
     TRouteControl* Route() const { return route_; }
     // The topmost visible marker containing the panel pixel (x, y), or none.
-    Tmark* MarkerAt(int32_t x, int32_t y)
-        const;  // Markers drawn (over the chart or into the layer) since the layer was made.
+    Tmark* MarkerAt(int32_t x, int32_t y) const;
+    // Markers drawn (over the chart or into the layer) since the layer was made.
     size_t MarkersPainted() const { return markersPainted_; }
 
     // TRouteView.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/DateTime.h"
@@ -145,6 +147,16 @@ widgets::TLabel* Add(std::vector<TRow>& rows, QWidget* box, const char* name, co
     return r.Value;
 }
 
+// Adds the two rows of a position at the top of a box, latitude above longitude; their values.
+std::pair<widgets::TLabel*, widgets::TLabel*> AddPosition(std::vector<TRow>& rows, QWidget* box,
+                                                          const char* latName, const char* lonName,
+                                                          const char* latHint,
+                                                          const char* lonHint) {
+    widgets::TLabel* lat = Add(rows, box, latName, kLatWidest, 14, "", latHint, "", {kLatWidestS});
+    widgets::TLabel* lon = Add(rows, box, lonName, kLonWidestE, 28, "", lonHint, "", {kLonWidest});
+    return {lat, lon};
+}
+
 // Puts the rows' values in a column right of the widest caption (at valueLeft at least) and the
 // units in a column right of the widest value that has one; values without a caption start at
 // the left. The width the box needs for them.
@@ -215,14 +227,8 @@ void TFrm::BuildDashboard() {
     // wide as the widest text each control can show in the font it is drawn in, so that every
     // figure, the steering indicator and every light is whole whatever font the system gives.
     std::vector<TRow> gps;
-    DBBLat = Add(gps, DBGPSB, "DBBLat",
-                 "00\xB0"
-                 "00.000 N",
-                 14, "", "Latitude", "", {kLatWidest, kLatWidestS});
-    DBBLong = Add(gps, DBGPSB, "DBBLong",
-                  "000\xB0"
-                  "00.000 E",
-                  28, "", "Longitude", "", {kLonWidest, kLonWidestE});
+    std::tie(DBBLat, DBBLong) =
+        AddPosition(gps, DBGPSB, "DBBLat", "DBBLong", "Latitude", "Longitude");
     DBBhead =
         Add(gps, DBGPSB, "DBBhead", "0.0", 42, "COG", "Course Over Ground", "\xB0", {"000.0"});
     DBBspeed = Add(gps, DBGPSB, "DBBspeed", "0.0", 56, "SOG", "Speed over ground", "kt", {"000.0"});
@@ -278,14 +284,7 @@ void TFrm::BuildDashboard() {
 
     // The mark or the cursor.
     std::vector<TRow> mark;
-    DBClat = Add(mark, GroupBox2, "DBClat",
-                 "00\xB0"
-                 "00.000 N",
-                 14, "", "", "", {kLatWidest, kLatWidestS});
-    DBClong = Add(mark, GroupBox2, "DBClong",
-                  "000\xB0"
-                  "00.000 E",
-                  28, "", "", "", {kLonWidest, kLonWidestE});
+    std::tie(DBClat, DBClong) = AddPosition(mark, GroupBox2, "DBClat", "DBClong", "", "");
     DBChead = Add(mark, GroupBox2, "DBChead", "0.0\xB0", 42, "", "", "", {"000.0\xB0"});
     DBCspeed = Add(mark, GroupBox2, "DBCspeed", "0.0nm", 56, "", "", "", {"00000.0nm"});
 
