@@ -12,6 +12,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -288,6 +291,71 @@ TGroupBox::TGroupBox(QWidget* parent) : TControlOf<QGroupBox>(parent) {
 void TGroupBox::SetCaption(const std::string& c) {
     caption_ = c;
     setTitle(ToQt(c));
+}
+
+namespace {
+// The smallest rectangle, in device-independent pixels, that holds every pixel of image that is
+// not fully transparent.
+QRect InkBounds(const QImage& image, qreal dpr) {
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    const QRectF r(left / dpr, top / dpr, (right - left + 1) / dpr, (bottom - top + 1) / dpr);
+    return r.toAlignedRect();
+}
+}  // namespace
+
+void TGroupBox::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) keptSize_ = QSize();
+    QGroupBox::changeEvent(e);
+}
+
+void TGroupBox::paintEvent(QPaintEvent* e) {
+    QStyleOptionGroupBox opt;
+    initStyleOption(&opt);
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (keptSize_ != pixels || keptTitle_ != title() || keptPalette_ != opt.palette.cacheKey() ||
+        keptGroup_ != static_cast<int>(opt.palette.currentColorGroup()) ||
+        keptState_ != static_cast<int>(opt.state)) {
+        // Drawn as the box's own paint draws them (a style painter smooths a stretched picture).
+        auto draw = [&](QImage& into, QStyle::SubControls parts) {
+            into = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            into.setDevicePixelRatio(dpr);
+            into.fill(Qt::transparent);
+            QStyleOptionGroupBox only = opt;
+            only.subControls = parts;
+            if (!parts) return;
+            QPainter p(&into);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            style()->drawComplexControl(QStyle::CC_GroupBox, &only, &p, this);
+        };
+        draw(frame_, opt.subControls & QStyle::SC_GroupBoxFrame);
+        QImage title;
+        draw(title, opt.subControls & (QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxCheckBox));
+        label_ = InkBounds(title, dpr);
+        keptSize_ = pixels;
+        keptTitle_ = this->title();
+        keptPalette_ = opt.palette.cacheKey();
+        keptGroup_ = static_cast<int>(opt.palette.currentColorGroup());
+        keptState_ = static_cast<int>(opt.state);
+    }
+    QStylePainter p(this);
+    p.drawImage(QPoint(0, 0), frame_);
+    // The title is drawn over the frame live: text laid over transparent pixels and then over
+    // the box's ground does not come out the same as text laid over the ground.
+    opt.subControls &= QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxCheckBox;
+    if (opt.subControls && e->region().intersects(label_))
+        p.drawComplexControl(QStyle::CC_GroupBox, opt);
 }
 
 TLabel::TLabel(QWidget* parent) : TControlOf<QLabel>(parent) {

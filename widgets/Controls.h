@@ -233,6 +233,10 @@ class TPanel : public TControlOf<QFrame> {
     TFont font_;
 };
 
+// A group box. The style draws its frame once, into a transparent copy kept until the box's
+// size, look or title changes; a paint lays that copy down and draws the title only where the
+// part repainted reaches the title's ink. (The style loads its frame picture and measures the
+// title at every paint: each figure changed in a box cost as much as the whole box.)
 class TGroupBox : public TControlOf<QGroupBox> {
   public:
     explicit TGroupBox(QWidget* parent = nullptr);
@@ -240,9 +244,21 @@ class TGroupBox : public TControlOf<QGroupBox> {
     void SetCaption(const std::string& c);
     TFont& Font() { return font_; }
 
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
   private:
     std::string caption_;
     TFont font_;
+    // The frame kept drawn, where the title leaves ink, and what they were drawn for.
+    QImage frame_;
+    QRect label_;
+    QSize keptSize_;
+    QString keptTitle_;
+    qint64 keptPalette_ = 0;
+    int keptGroup_ = -1;
+    int keptState_ = 0;
 };
 
 // A label: transparent until a colour is set; AutoSize (default on) fits it to its caption.

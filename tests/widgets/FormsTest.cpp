@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -315,6 +316,78 @@ TEST(Controls, LabelPanelAndShapeShowTheirProperties) {
     EXPECT_EQ(img.pixel(110, 12) & 0xFFFFFF, 0xFF00FFu) << "the ring's top";
     EXPECT_EQ(img.pixel(102, 20) & 0xFFFFFF, 0xFF00FFu) << "the ring's left";
     EXPECT_EQ(img.pixel(100, 10), img.pixel(5, 90)) << "corner outside the circle";
+}
+
+// A group box keeps its frame drawn; what it shows must stay what the style draws, through every
+// change of its title, size, font, colour and state, and in a paint of a part of it as in a
+// paint of the whole.
+TEST(Controls, AGroupBoxShowsWhatTheStyleDrawsThroughEveryChange) {
+    // The box under test and a plain Qt group box, each on a panel of its own colour.
+    auto makePanel = [] {
+        auto* panel = new QWidget;
+        panel->resize(220, 140);
+        QPalette pal = panel->palette();
+        pal.setColor(QPalette::Window, QColor(200, 190, 160));
+        panel->setPalette(pal);
+        panel->setAutoFillBackground(true);
+        return std::unique_ptr<QWidget>(panel);
+    };
+    std::unique_ptr<QWidget> ours = makePanel(), plain = makePanel();
+    auto* box = new TGroupBox(ours.get());
+    auto* ref = new QGroupBox(plain.get());
+    box->SetBounds(10, 10, 180, 110);
+    ref->setGeometry(10, 10, 180, 110);
+    // The pixels of a panel painted whole, or only the part given, over the same grey.
+    auto paint = [](QWidget* panel, const QRegion& part) {
+        QImage img(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(90, 90, 90));
+        panel->render(&img, QPoint(), part);
+        return img;
+    };
+    // A part beside the title and a part across it: the box draws its title in the second only.
+    const QRegion parts[] = {QRegion(20, 50, 60, 20), QRegion(30, 12, 40, 10),
+                             QRegion(0, 0, 220, 140)};
+    const struct {
+        const char* step;
+        std::function<void()> ours, plain;
+    } steps[] = {
+        {"no title", [] {}, [] {}},
+        {"a title", [&] { box->SetCaption("Route"); }, [&] { ref->setTitle("Route"); }},
+        {"another title", [&] { box->SetCaption("GPS"); }, [&] { ref->setTitle("GPS"); }},
+        {"a new size", [&] { box->SetBounds(10, 10, 150, 90); },
+         [&] { ref->setGeometry(10, 10, 150, 90); }},
+        {"a larger font",
+         [&] {
+             box->Font().SetSize(14);
+             box->Font().SetStyle(fsBold);
+         },
+         [&] {
+             QFont f = ToQFont(box->Font().Data());
+             ref->setFont(f);
+         }},
+        {"a colour",
+         [&] {
+             QPalette pal = box->palette();
+             pal.setColor(QPalette::WindowText, Qt::red);
+             box->setPalette(pal);
+         },
+         [&] {
+             QPalette pal = ref->palette();
+             pal.setColor(QPalette::WindowText, Qt::red);
+             ref->setPalette(pal);
+         }},
+        {"disabled", [&] { box->setEnabled(false); }, [&] { ref->setEnabled(false); }},
+        {"no title again", [&] { box->SetCaption(""); }, [&] { ref->setTitle(""); }},
+    };
+    for (const auto& step : steps) {
+        step.ours();
+        step.plain();
+        for (const QRegion& part : parts)
+            EXPECT_EQ(paint(ours.get(), part), paint(plain.get(), part))
+                << step.step << ", part " << part.boundingRect().x() << ","
+                << part.boundingRect().y() << " " << part.boundingRect().width() << "x"
+                << part.boundingRect().height();
+    }
 }
 
 TEST(Controls, ImageLoadsBitmapsSizesItselfAndStretches) {
