@@ -479,7 +479,7 @@ class TImage : public TControlOf<QWidget> {
     void PaintLayer(QPainter& p, const QRegion& r, QSize shown);
     // Makes the layer hold r at `shown` with all the ink.
     void UpdateLayer(const QRect& r, QSize shown);
-    // Paints the part r of the picture at `shown`, not smaller than the picture.
+    // Paints the part r of the picture scaled to `shown`; only that part is scaled.
     void PaintShown(QPainter& p, const QRect& r, QSize shown);
     // At the picture's own size or larger: paints r from flat_, the picture at `shown` with the
     // layer laid over it, kept over the layer's area so that a repaint is one copy. False when it
