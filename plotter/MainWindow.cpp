@@ -154,6 +154,8 @@ void TFrm::BuildControls() {
     Olay->SetCursor(crCross);
     mouse(Olay);
     Olay->OnPaint = [this](TObject* s) { OlayPaint(s); };
+    // A long route's legs are kept in the chart's copy: a fix repaints them from there.
+    Img->KeepOverlay(Olay);
 
     BoatOlay = new TPaintBox(Map);
     BoatOlay->setObjectName("BoatOlay");

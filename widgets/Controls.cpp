@@ -654,8 +654,20 @@ bool InkLayer::Draw(const DrawOp& op) {
 void InkLayer::Paint(QPainter& p, const QRect& r) const {
     const QRect t = (r & area_).translated(-area_.topLeft());
     if (t.isEmpty()) return;
-    // Each run of tiles with ink along a row of tiles in one drawing.
-    for (int row = t.top() / kTile; row <= t.bottom() / kTile; ++row) {
+    // Each run of tiles with ink along a row of tiles in one drawing, and the same runs in the
+    // rows below it in the same drawing: a drawing costs more than the pixels of a few tiles.
+    std::vector<std::pair<int, int>> runs, below;  // first and last column + 1 of each run
+    int top = 0;
+    auto lay = [&](int end) {
+        for (const auto& [first, last] : runs) {
+            const QRect part =
+                QRect(first * kTile, top * kTile, (last - first) * kTile, (end - top) * kTile) & t;
+            p.drawImage(part.topLeft() + area_.topLeft(), image_, part);
+        }
+    };
+    const int lastRow = t.bottom() / kTile;
+    for (int row = t.top() / kTile; row <= lastRow; ++row) {
+        below.clear();
         int col = t.left() / kTile;
         const int last = t.right() / kTile;
         while (col <= last) {
@@ -666,10 +678,15 @@ void InkLayer::Paint(QPainter& p, const QRect& r) const {
             const int first = col;
             while (col <= last && tiles_[static_cast<std::size_t>(row * cols_ + col)])
                 ++col;
-            const QRect part = QRect(first * kTile, row * kTile, (col - first) * kTile, kTile) & t;
-            p.drawImage(part.topLeft() + area_.topLeft(), image_, part);
+            below.emplace_back(first, col);
+        }
+        if (below != runs) {
+            lay(row);
+            runs.swap(below);
+            top = row;
         }
     }
+    lay(lastRow + 1);
 }
 
 void InkLayer::Paint(QPainter& p, const QRegion& region) const {
@@ -722,11 +739,18 @@ void TImage::Draw(const DrawOp& op, QSize refSize) {
     const QSize shown = ShownSize();
     if (DrawsIntoPixels(img.format())) {
         const DrawOp m = ScaleOp(op, refSize, img.size());
+        const bool flatUpToDate = !flat_.isNull() && flatKey_ == img.cacheKey();
         {
             QPainter p(&img);
             PaintOp(p, m);
         }
-        update(ScaleRect(OpBounds(m), img.size(), shown));
+        const QRect changed = ScaleRect(OpBounds(m), img.size(), shown);
+        if (flatUpToDate) {
+            // The pixels changed there alone: the copy is made anew there, not whole.
+            flatKey_ = img.cacheKey();
+            flatStale_ += changed;
+        }
+        update(changed);
         return;
     }
     const DrawOp m = ScaleOp(op, refSize, shown);
@@ -739,9 +763,11 @@ void TImage::Draw(const DrawOp& op, QSize refSize) {
         if (!InkLayer::Layerable(op)) {
             ++unlayered_;
             layer_.Reset();
-        } else if (layer_.Valid() && layerFor_ == shown && layerOps_ + 1 == ink_.size()) {
-            if (layer_.Draw(m)) ++inkPainted_;
-            ++layerOps_;
+        } else {
+            if (layer_.Valid() && layerFor_ == shown && layerOps_ + 1 == ink_.size()) {
+                if (layer_.Draw(m)) ++inkPainted_;
+                ++layerOps_;
+            }
             if (!flat_.isNull()) flatStale_ += OpBounds(m);
         }
     }
@@ -804,18 +830,57 @@ void TImage::resizeEvent(QResizeEvent* e) {
     UpdateOpaque();
 }
 
+void TImage::KeepOverlay(TPaintBox* box) {
+    overlay_ = box;
+    if (box) box->SetLaid(QRegion());
+    flat_ = QImage();
+    update();
+}
+
+TPaintBox* TImage::OverlayKept(const QRect& r, const InkLayer*& layer) {
+    layer = nullptr;
+    TPaintBox* box = overlay_.data();
+    QWidget* parent = parentWidget();
+    if (!box || !parent || box->parentWidget() != parent || box->geometry() != geometry() ||
+        !box->isVisible())
+        return nullptr;
+    const QObjectList& siblings = parent->children();
+    if (siblings.indexOf(box) < siblings.indexOf(this)) return nullptr;  // beneath the image
+    return box->KeptLayer(r, layer) ? box : nullptr;
+}
+
+QRegion TImage::PaintedBetween(const TPaintBox* box, const QRect& r) const {
+    QRegion between;
+    for (const QObject* o : children())
+        if (auto* w = qobject_cast<const QWidget*>(o); w && w->isVisible())
+            between += w->geometry() & r;
+    const QObjectList& siblings = parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(this) + 1, to = siblings.indexOf(box); i < to; ++i)
+        if (auto* w = qobject_cast<const QWidget*>(siblings[i]); w && w->isVisible())
+            between += w->geometry().translated(-pos()) & r;
+    return between;
+}
+
 void TImage::paintEvent(QPaintEvent* e) {
+    // Nothing of this paint laid the overlay yet.
+    if (overlay_) overlay_->SetLaid(QRegion());
     const QImage& img = picture_.Image();
     if (img.isNull()) return;
     QPainter p(this);
     const QSize shown = ShownSize();
     const QRect r = e->rect() & QRect(QPoint(0, 0), shown);
     const bool shrunk = shown.width() < img.width() || shown.height() < img.height();
-    // At the picture's own size or larger with a layer of ink: the picture and the ink come from
-    // one copy.
-    if (!r.isEmpty() && !shrunk && r == (e->rect() & rect()) && unlayered_ == 0 &&
-        ink_.size() >= InkLayer::kWorthFrom && PaintFlat(p, r, e->region(), shown))
-        return;
+    // At the picture's own size or larger with a layer of ink, or with an overlay kept in a
+    // layer: the picture, the ink and the overlay come from one copy.
+    const bool layered = ink_.size() >= InkLayer::kWorthFrom;
+    if (!r.isEmpty() && !shrunk && r == (e->rect() & rect()) && unlayered_ == 0) {
+        const InkLayer* over = nullptr;
+        TPaintBox* box = OverlayKept(r, over);
+        if ((layered || over) && PaintFlat(p, r, e->region(), shown, over)) {
+            if (over) box->SetLaid((e->region() & r) - PaintedBetween(box, r));
+            return;
+        }
+    }
     flat_ = QImage();
     if (!r.isEmpty()) {
         if (shrunk) {
@@ -847,17 +912,28 @@ void TImage::PaintLayer(QPainter& p, const QRegion& r, QSize shown) {
     layer_.Paint(p, r);
 }
 
-bool TImage::PaintFlat(QPainter& p, const QRect& r, const QRegion& exposed, QSize shown) {
-    UpdateLayer(r, shown);
-    const QRect area = layer_.Area();
+bool TImage::PaintFlat(QPainter& p, const QRect& r, const QRegion& exposed, QSize shown,
+                       const InkLayer* over) {
+    // A short recording of ink is drawn into the copy as it is, a long one from its layer.
+    const bool layered = ink_.size() >= InkLayer::kWorthFrom;
+    QRect area;
+    if (layered) {
+        UpdateLayer(r, shown);
+        area = layer_.Area();
+    } else {
+        area = over->Area();
+    }
     if (!area.contains(r)) return false;
     const QImage& img = picture_.Image();
     if (flat_.isNull() || flatRect_ != area || flatKey_ != img.cacheKey() ||
-        flatLayer_ != layer_.Generation() || flatFor_ != shown) {
+        flatLayer_ != layer_.Generation() || flatFor_ != shown || flatOver_ != over ||
+        (over && flatOverGen_ != over->Generation())) {
         if (flat_.size() != area.size()) flat_ = QImage(area.size(), QImage::Format_RGB32);
         flatRect_ = area;
         flatKey_ = img.cacheKey();
         flatLayer_ = layer_.Generation();
+        flatOver_ = over;
+        flatOverGen_ = over ? over->Generation() : 0;
         flatFor_ = shown;
         flatStale_ = QRegion(area);
     }
@@ -871,11 +947,22 @@ bool TImage::PaintFlat(QPainter& p, const QRect& r, const QRegion& exposed, QSiz
             f.setCompositionMode(QPainter::CompositionMode_Source);
             PaintShown(f, part, shown);
             f.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            layer_.Paint(f, part);
+            if (layered) {
+                layer_.Paint(f, part);
+            } else {
+                for (const Ink& ink : ink_) {
+                    const DrawOp m = ScaleOp(ink.Op, ink.RefSize, shown);
+                    if (OpBounds(m).intersects(part)) {
+                        PaintOp(f, m);
+                        ++inkPainted_;
+                    }
+                }
+            }
+            if (over) over->Paint(f, part);
         }
         flatStale_ -= make;
     }
-    for (const QRect& part : exposed & r) {
+    for (const QRect& part : QRegion(exposed & r)) {
         p.setClipRect(part);
         p.drawImage(part.topLeft(), flat_, part.translated(-area.topLeft()));
     }
@@ -1024,23 +1111,41 @@ QRegion PaintSurface::Redraw(const std::function<void()>& onPaint) {
     return changed + Drawn();
 }
 
+void PaintSurface::CoverWithLayer(const QRect& r) {
+    if (layer_.Covers(r)) return;
+    layer_.Begin(r, w_->visibleRegion().boundingRect(), w_->rect());
+    layer_.Open();
+    for (const DrawOp& op : ops_)
+        if (layer_.Draw(op)) ++opsPainted_;
+    layer_.Close();
+}
+
+bool PaintSurface::Kept(const QRect& r, const std::function<void()>& onPaint,
+                        const InkLayer*& layer) {
+    layer = nullptr;
+    if (needPaint_) Record(onPaint);
+    if (ops_.empty()) return true;
+    if (unlayered_ != 0 || ops_.size() < InkLayer::kWorthFrom) return false;
+    CoverWithLayer(r & w_->rect());
+    layer = &layer_;
+    return true;
+}
+
 void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
     if (needPaint_) Record(onPaint);
-    if (ops_.empty()) return;
+    const QRegion region = laid_.isEmpty() ? e->region() : e->region() - laid_;
+    laid_ = QRegion();
+    if (ops_.empty() || region.isEmpty()) return;
     QPainter p(w_);
     // Clipped to what is exposed: an inverting figure works on a mask of its bounds within it,
     // not of its whole size (a range ring of a zoomed chart spans thousands of pixels). What lies
     // wholly beside it is not painted at all.
-    const QRect exposed = e->rect();
+    const QRect exposed = region.boundingRect();
     if (unlayered_ == 0 && ops_.size() >= InkLayer::kWorthFrom) {
-        if (!layer_.Covers(exposed & w_->rect())) {
-            layer_.Begin(exposed & w_->rect(), w_->visibleRegion().boundingRect(), w_->rect());
-            layer_.Open();
-            for (const DrawOp& op : ops_)
-                if (layer_.Draw(op)) ++opsPainted_;
-            layer_.Close();
-        }
-        layer_.Paint(p, e->region() & w_->rect());
+        CoverWithLayer(exposed & w_->rect());
+        for (const QRect& r : region & w_->rect())
+            pixelsLaid_ += static_cast<size_t>(r.width()) * static_cast<size_t>(r.height());
+        layer_.Paint(p, region & w_->rect());
         return;
     }
     p.setClipRect(exposed);
@@ -1066,6 +1171,15 @@ void TPaintBox::Redraw() {
         if (OnPaint) OnPaint(this);
     });
     if (!changed.isEmpty()) repaint(changed & rect());
+}
+
+bool TPaintBox::KeptLayer(const QRect& r, const InkLayer*& layer) {
+    return surface_.Kept(
+        r,
+        [this] {
+            if (OnPaint) OnPaint(this);
+        },
+        layer);
 }
 
 void TPaintBox::paintEvent(QPaintEvent* e) {

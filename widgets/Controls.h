@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegion>
 #include <QWidget>
@@ -337,6 +338,7 @@ class EInvalidGraphic : public base::Exception {
 };
 
 class TImage;
+class TPaintBox;
 
 // Drawings kept drawn: a transparent layer over a part of a widget (the part asked for and the
 // part in view, with a margin around them, for a view that moves by a few pixels at a time), into
@@ -415,6 +417,10 @@ class ImageInkTarget : public CanvasTarget {
 // the layer's area, mended only where new ink lands, so that a repaint is one copy. Other ink
 // is painted over the picture at every repaint. Either way a drawing stays until the picture is
 // replaced, and drawing the same inverting figure twice in a row cancels out.
+//
+// A paint box over the image (KeepOverlay) whose drawing is all kept in its layer is laid into
+// that copy too, over the ink (drawn into the copy as it is while it is short): a repaint of the
+// picture, the ink and the box is one copy.
 class TImage : public TControlOf<QWidget> {
   public:
     explicit TImage(QWidget* parent = nullptr);
@@ -437,6 +443,11 @@ class TImage : public TControlOf<QWidget> {
     // Forgets what is kept drawn for repaints (the layer of ink, the picture combined with it or
     // shrunk) and repaints: the next paint makes all of it anew from the picture and the ink.
     void DropKept();
+    // The paint box right above the image among its siblings, of the image's bounds: while the
+    // box draws all of its drawing from its layer, the image lays that layer into the copy it
+    // repaints from, and the box paints only where a widget between the two painted. None: the
+    // box paints itself.
+    void KeepOverlay(TPaintBox* box);
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -482,13 +493,22 @@ class TImage : public TControlOf<QWidget> {
     // Paints the part r of the picture scaled to `shown`; only that part is scaled.
     void PaintShown(QPainter& p, const QRect& r, QSize shown);
     // At the picture's own size or larger: paints r from flat_, the picture at `shown` with the
-    // layer laid over it, kept over the layer's area so that a repaint is one copy. False when it
-    // cannot.
-    bool PaintFlat(QPainter& p, const QRect& r, const QRegion& exposed, QSize shown);
+    // layer and the overlay's layer `over` (when given) laid over it, kept over the layer's area
+    // so that a repaint is one copy. False when it cannot.
+    bool PaintFlat(QPainter& p, const QRect& r, const QRegion& exposed, QSize shown,
+                   const InkLayer* over);
+    // The overlay box when all that it shows over r comes from its layer (brought up to date for
+    // r), with that layer in `layer` (none while it shows nothing); else none.
+    TPaintBox* OverlayKept(const QRect& r, const InkLayer*& layer);
+    // The part of r where widgets painted after the image and before box lie.
+    QRegion PaintedBetween(const TPaintBox* box, const QRect& r) const;
+    QPointer<TPaintBox> overlay_;
     QImage flat_;
     QRect flatRect_;
     qint64 flatKey_ = 0;
     uint32_t flatLayer_ = 0;
+    const InkLayer* flatOver_ = nullptr;  // the overlay's layer laid into flat_, at flatOverGen_
+    uint32_t flatOverGen_ = 0;
     QSize flatFor_;
     QRegion flatStale_;  // parts of flat_ still to be made (new ink, or not made yet)
     // The combined pixels of shrunkRect_ of the picture (of cacheKey shrunkKey_) shown at
@@ -519,8 +539,19 @@ class PaintSurface : public CanvasTarget {
     size_t RecordedOps() const { return ops_.size(); }
     // Recorded operations painted (over the widget or into the layer) since the surface was made.
     size_t OpsPainted() const { return opsPainted_; }
+    // True when all that the surface shows over r comes from its layer, drawn first where it does
+    // not lie over r yet (runs onPaint if invalidated), or when it shows nothing; `layer` is then
+    // the layer or none.
+    bool Kept(const QRect& r, const std::function<void()>& onPaint, const InkLayer*& layer);
+    // The part of the next paint that a paint beneath laid from the layer already: it is left as
+    // it is.
+    void SetLaid(const QRegion& r) { laid_ = r; }
+    // Pixels that paints of the widget laid from the layer.
+    size_t PixelsLaid() const { return pixelsLaid_; }
 
   private:
+    // Makes the layer hold r with the whole recording, unless it does already.
+    void CoverWithLayer(const QRect& r);
     void Record(const std::function<void()>& onPaint);
     QRegion Drawn() const;
     QWidget* w_;
@@ -529,6 +560,8 @@ class PaintSurface : public CanvasTarget {
     InkLayer layer_;        // the recording drawn, while it is long and all of it layerable
     std::vector<InvertMask> masks_;  // the masks of the inverting operations, by their index
     size_t opsPainted_ = 0;
+    size_t pixelsLaid_ = 0;
+    QRegion laid_;
     bool needPaint_ = true;
     bool inPaint_ = false;
 };
@@ -546,6 +579,10 @@ class TPaintBox : public TControlOf<QWidget> {
     void Redraw();
     size_t RecordedOps() const { return surface_.RecordedOps(); }
     size_t OpsPainted() const { return surface_.OpsPainted(); }
+    size_t PixelsLaid() const { return surface_.PixelsLaid(); }
+    // For the image beneath (TImage::KeepOverlay): see PaintSurface::Kept and SetLaid.
+    bool KeptLayer(const QRect& r, const InkLayer*& layer);
+    void SetLaid(const QRegion& r) { surface_.SetLaid(r); }
     TNotifyEvent OnPaint;
 
   protected:

@@ -126,10 +126,14 @@ class ChartPaint : public kvtest::ChartFixture {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
-    // The window painted whole anew, nothing kept drawn used.
+    // The window painted whole anew, nothing kept drawn used, the legs painted by the overlay.
     QImage Full() const {
+        frm->Img->KeepOverlay(nullptr);
         frm->Img->DropKept();
-        return frm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage full = frm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        frm->Img->KeepOverlay(frm->Olay);
+        Settle();
+        return full;
     }
     // Pixels that differ between a and b in the chart area.
     int Differ(const QImage& a, const QImage& b) const {
@@ -245,6 +249,7 @@ TEST_F(ChartPaint, AFixDrawsNoLegOrMarkerOfALongRouteAgain) {
     watch.Watch(frm->Img);
     const size_t legs = frm->Olay->OpsPainted();
     const size_t markers = frm->RouteMarkers->MarkersPainted();
+    const size_t laid = frm->Olay->PixelsLaid();
     ASSERT_GT(legs, 100u);
     ASSERT_GT(markers, 100u);
     Fix(3024980, -83970);
@@ -252,6 +257,10 @@ TEST_F(ChartPaint, AFixDrawsNoLegOrMarkerOfALongRouteAgain) {
     EXPECT_TRUE(painted.contains(QPoint(340, 400))) << "the target's marker lies in the repaint";
     EXPECT_EQ(frm->Olay->OpsPainted(), legs) << "legs drawn again";
     EXPECT_EQ(frm->RouteMarkers->MarkersPainted(), markers) << "markers drawn again";
+    // The legs come with the chart from its copy; the overlay lays them itself only over the
+    // boat's old and new places, which lie between the two.
+    const int boat = frm->BoatC->width() * frm->BoatC->height();
+    EXPECT_LE(frm->Olay->PixelsLaid() - laid, static_cast<size_t>(2 * boat));
 }
 
 // An 8-bit chart of fine detail: every pixel differs from its neighbours, so that a part painted
@@ -276,12 +285,15 @@ kvtest::BmpLayout DetailedChart(int32_t w, int32_t h) {
 TEST_F(ChartPaint, AfterFixesTheWindowEqualsAFullRepaint) {
     const struct {
         const char* what;
-        int waypoints;    // beyond the four around the boat, in rows across the chart
-        int traceBefore;  // trace segments drawn before the first fix
+        int waypoints;      // beyond the four around the boat, in rows across the chart
+        bool traced;        // the trace switched on
+        int traceBefore;    // trace segments drawn before the first fix
         int width, height;  // of the harbour chart: 997 x 797 zooms to no exact scale
-    } cases[] = {{"a short route and trace", 0, 0, 1000, 800},
-                 {"a long route and trace", 300, 400, 1000, 800},
-                 {"a long route and trace on a chart of odd size", 300, 400, 997, 797}};
+    } cases[] = {{"a short route and trace", 0, true, 0, 1000, 800},
+                 {"a long route and trace", 300, true, 400, 1000, 800},
+                 {"a long route and trace on a chart of odd size", 300, true, 400, 997, 797},
+                 {"a long route and a short trace", 300, true, 0, 1000, 800},
+                 {"a long route without a trace", 300, false, 0, 1000, 800}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -292,8 +304,8 @@ TEST_F(ChartPaint, AfterFixesTheWindowEqualsAFullRepaint) {
         Start({kvtest::kHarbourEntry,
                "Overview=OVERVIEW.BMP;50000;05030000N;00130000W;05020000N;00110000W;"},
               "[Program Setup]\r\nShow Time=1\r\nTrace Time=0\r\nTrace Distance=0\r\n"
-              "Trace CompDev=0\r\n[Program State]\r\nDashboard=1\r\nShow Rings=1\r\n"
-              "Show Trace=1\r\nAuto Scroll=0\r\n");
+              "Trace CompDev=0\r\n[Program State]\r\nDashboard=1\r\nShow Rings=1\r\n" +
+                  std::string("Show Trace=") + (c.traced ? "1" : "0") + "\r\nAuto Scroll=0\r\n");
         Boat(3025000, -84000, 90, 6);
         Load("Harbour");
         navcore::BoatData.ForceRedraw = true;
@@ -357,7 +369,9 @@ TEST_F(ChartPaint, AfterFixesTheWindowEqualsAFullRepaint) {
             sail(4);
             ASSERT_TRUE(frm->BoatC->isVisible());
             ASSERT_TRUE(frm->RouteControl->Following);
-            ASSERT_GT(frm->Img->InkOps(), 0u) << "the trace is drawn";
+            if (c.traced) {
+                ASSERT_GT(frm->Img->InkOps(), 0u) << "the trace is drawn";
+            }
             const QImage shown = Shown();
             const QImage full = Full();
             ASSERT_EQ(shown.size(), full.size());

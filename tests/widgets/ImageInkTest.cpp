@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QScreen>
+#include <functional>
 #include <string>
 
 #include "KitTestSupport.h"
@@ -155,6 +157,147 @@ TEST_F(ImageInk, TheCopyOfAPictureWithItsInkFollowsEveryChange) {
     EXPECT_EQ(Shown(20, 55), 0x000000u) << "the segment at (50, 60), moved";
     EXPECT_EQ(Shown(10, 7), 0xFF0000u) << "the trace at (40, 12), moved";
     EXPECT_EQ(Shown(5, 40), 0x00FF00u);
+}
+
+// A paint box of many lines over the chart (the route's legs), laid into the image's copy: after
+// every change the window shows what it shows when the box paints itself. Between the two lies a
+// shape (the boat), over which the lines still show, and above them a box of an inverting ring.
+TEST_F(ImageInk, AnOverlayKeptInTheImagesCopyShowsAsItPaintsItself) {
+    TShape* boat = new TShape(&map);
+    boat->SetShape(stCircle);
+    boat->SetBounds(40, 30, 20, 20);
+    boat->Pen().SetColor(clFuchsia);
+    boat->Pen().SetWidth(4);
+    boat->Brush().SetStyle(bsClear);
+    TPaintBox* legs = new TPaintBox(&map);
+    legs->SetBounds(0, 0, 100, 80);
+    int shift = 0;
+    int lines = 100;
+    legs->OnPaint = [&](TObject*) {
+        TCanvas& c = legs->Canvas();
+        c.Pen().SetColor(clBlack);
+        for (int i = 0; i < lines; ++i) {
+            c.MoveTo(shift + (i % 10) * 10, (i / 10) * 8 + 1);
+            c.LineTo(shift + (i % 10) * 10 + 8, (i / 10) * 8 + 4);
+        }
+    };
+    TPaintBox* rings = new TPaintBox(&map);
+    rings->SetBounds(0, 0, 100, 80);
+    QPoint ring(30, 30);
+    rings->OnPaint = [&](TObject*) {
+        TCanvas& c = rings->Canvas();
+        c.Pen().SetMode(pmNot);
+        c.Ellipse(ring.x() - 20, ring.y() - 20, ring.x() + 20, ring.y() + 20);
+    };
+    img->KeepOverlay(legs);
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    // What the window shows as its repaints made it, and what it shows painted anew with the box
+    // painting itself.
+    auto shown = [this] {
+        return map.screen()
+            ->grabWindow(map.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto byItself = [&] {
+        img->KeepOverlay(nullptr);
+        const QImage full = kvtest::Grab(&map);
+        img->KeepOverlay(legs);
+        settle();
+        return full;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } steps[] = {
+        {"the first paint", [] {}},
+        {"the ring moved",
+         [&] {
+             ring = QPoint(70, 50);
+             rings->Redraw();
+         }},
+        {"the ring moved over the boat",
+         [&] {
+             ring = QPoint(45, 35);
+             rings->Redraw();
+         }},
+        {"the lines drawn anew elsewhere",
+         [&] {
+             shift = 3;
+             legs->Invalidate();
+         }},
+        {"a short trace drawn on the image",
+         [&] {
+             TCanvas& c = img->ShownCanvas();
+             c.Pen().SetColor(clRed);
+             c.MoveTo(10, 5);
+             c.LineTo(90, 70);
+             ring = QPoint(55, 30);
+             rings->Redraw();
+         }},
+        {"a long trace drawn on the image",
+         [&] {
+             TCanvas& c = img->ShownCanvas();
+             c.Pen().SetColor(clRed);
+             for (int i = 0; i < 80; ++i) {
+                 c.MoveTo(i, 75 - i / 2);
+                 c.LineTo(i + 2, 75 - i / 2);
+             }
+             ring = QPoint(50, 40);
+             rings->Redraw();
+         }},
+        {"the boat moved", [&] { boat->SetBounds(60, 10, 20, 20); }},
+        {"the box hidden", [&] { legs->SetVisible(false); }},
+        {"the box shown again", [&] { legs->SetVisible(true); }},
+        {"the box smaller than the image", [&] { legs->SetBounds(0, 0, 60, 80); }},
+        {"the box as large again, few lines",
+         [&] {
+             legs->SetBounds(0, 0, 100, 80);
+             lines = 5;
+             legs->Invalidate();
+         }},
+        {"many lines again, another picture",
+         [&] {
+             lines = 100;
+             legs->Invalidate();
+             img->Picture().LoadFromFile(dir + "/CHART.BMP");
+         }},
+        {"a picture of 32 bits",
+         [&] {
+             QImage deep(100, 80, QImage::Format_RGB32);
+             deep.fill(qRgb(0, 128, 255));
+             img->Picture().Assign(deep);
+         }},
+        {"a trace drawn into its pixels",
+         [&] {
+             TCanvas& c = img->ShownCanvas();
+             c.Pen().SetColor(clRed);
+             c.MoveTo(5, 70);
+             c.LineTo(95, 20);
+             ring = QPoint(60, 45);
+             rings->Redraw();
+         }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        settle();
+        const QImage now = shown();
+        EXPECT_EQ(kvtest::DifferingPixels(now.copy(0, 0, 100, 80), byItself().copy(0, 0, 100, 80)),
+                  0);
+    }
+    // The ring moved beside the boat: the lines under it come from the image's copy.
+    ring = QPoint(25, 60);
+    rings->Redraw();
+    settle();
+    const size_t laid = legs->PixelsLaid();
+    ring = QPoint(30, 62);
+    rings->Redraw();
+    settle();
+    EXPECT_EQ(legs->PixelsLaid(), laid) << "the box laid its lines itself";
 }
 
 }  // namespace
