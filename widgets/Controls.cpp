@@ -897,9 +897,13 @@ void TImage::paintEvent(QPaintEvent* e) {
     }
     layer_.Reset();
     p.setClipRect(e->rect());
+    PaintInk(p, e->rect(), shown);
+}
+
+void TImage::PaintInk(QPainter& p, const QRect& r, QSize shown) {
     for (const Ink& ink : ink_) {
         const DrawOp m = ScaleOp(ink.Op, ink.RefSize, shown);
-        if (OpBounds(m).intersects(e->rect())) {
+        if (OpBounds(m).intersects(r)) {
             PaintOp(p, m);
             ++inkPainted_;
         }
@@ -947,17 +951,10 @@ bool TImage::PaintFlat(QPainter& p, const QRect& r, const QRegion& exposed, QSiz
             f.setCompositionMode(QPainter::CompositionMode_Source);
             PaintShown(f, part, shown);
             f.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (layered) {
+            if (layered)
                 layer_.Paint(f, part);
-            } else {
-                for (const Ink& ink : ink_) {
-                    const DrawOp m = ScaleOp(ink.Op, ink.RefSize, shown);
-                    if (OpBounds(m).intersects(part)) {
-                        PaintOp(f, m);
-                        ++inkPainted_;
-                    }
-                }
-            }
+            else
+                PaintInk(f, part, shown);
             if (over) over->Paint(f, part);
         }
         flatStale_ -= make;
@@ -1125,7 +1122,7 @@ bool PaintSurface::Kept(const QRect& r, const std::function<void()>& onPaint,
     layer = nullptr;
     if (needPaint_) Record(onPaint);
     if (ops_.empty()) return true;
-    if (unlayered_ != 0 || ops_.size() < InkLayer::kWorthFrom) return false;
+    if (!Layered()) return false;
     CoverWithLayer(r & w_->rect());
     layer = &layer_;
     return true;
@@ -1141,7 +1138,7 @@ void PaintSurface::Paint(QPaintEvent* e, const std::function<void()>& onPaint) {
     // not of its whole size (a range ring of a zoomed chart spans thousands of pixels). What lies
     // wholly beside it is not painted at all.
     const QRect exposed = region.boundingRect();
-    if (unlayered_ == 0 && ops_.size() >= InkLayer::kWorthFrom) {
+    if (Layered()) {
         CoverWithLayer(exposed & w_->rect());
         for (const QRect& r : region & w_->rect())
             pixelsLaid_ += static_cast<size_t>(r.width()) * static_cast<size_t>(r.height());

@@ -490,6 +490,8 @@ class TImage : public TControlOf<QWidget> {
     void PaintLayer(QPainter& p, const QRegion& r, QSize shown);
     // Makes the layer hold r at `shown` with all the ink.
     void UpdateLayer(const QRect& r, QSize shown);
+    // Paints the operations of the ink that touch r, at `shown`, over p.
+    void PaintInk(QPainter& p, const QRect& r, QSize shown);
     // Paints the part r of the picture scaled to `shown`; only that part is scaled.
     void PaintShown(QPainter& p, const QRect& r, QSize shown);
     // At the picture's own size or larger: paints r from flat_, the picture at `shown` with the
@@ -550,6 +552,8 @@ class PaintSurface : public CanvasTarget {
     size_t PixelsLaid() const { return pixelsLaid_; }
 
   private:
+    // The recording is long enough for a layer and all of it can be held in one.
+    bool Layered() const { return unlayered_ == 0 && ops_.size() >= InkLayer::kWorthFrom; }
     // Makes the layer hold r with the whole recording, unless it does already.
     void CoverWithLayer(const QRect& r);
     void Record(const std::function<void()>& onPaint);

@@ -1,8 +1,8 @@
 // Arbitrary bytes as the value of a chart register line: ReadChartEntry either fills the entry
 // from its six fields and returns True, returns False for a value that reads as empty, or raises
 // base::EConvertError; nothing else. The register's load leaves out what raises and a bitmap
-// name with a control character, and reports each. NextSemicolonField walks arbitrary text, advancing its place
-// with every field.
+// name with a control character, and reports each. NextSemicolonField walks arbitrary text,
+// advancing its place with every field.
 #include <unistd.h>
 
 #include <cstdint>
